@@ -1,0 +1,33 @@
+// Deterministic test images.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+// A uniform pseudo-random number in [0, 1) from a 64-bit state (xorshift*).
+inline double next_uniform(std::uint64_t& state)
+{
+    state ^= state >> 12;
+    state ^= state << 25;
+    state ^= state >> 27;
+    const std::uint64_t r = state * 2685821657736338717ULL;
+    return static_cast<double>(r >> 11) * (1.0 / 9007199254740992.0);
+}
+
+// A piecewise-smooth scene (a bright square on a gradient) plus uniform
+// noise of the given amplitude, M rows by N columns, column-major.
+inline std::vector<double> noisy_scene(std::int32_t M, std::int32_t N, double noise,
+                                       std::uint64_t seed)
+{
+    std::vector<double> f(static_cast<std::size_t>(M) * static_cast<std::size_t>(N));
+    std::uint64_t state = seed * 0x9E3779B97F4A7C15ULL + 1;
+    for (std::int32_t j = 0; j < N; ++j)
+        for (std::int32_t k = 0; k < M; ++k) {
+            const bool inside = k > M / 4 && k < 3 * M / 4 && j > N / 4 && j < 3 * N / 4;
+            const double clean = 0.2 + 0.3 * k / M + (inside ? 0.4 : 0.0);
+            f[static_cast<std::size_t>(k + j * M)] =
+                clean + noise * (2.0 * next_uniform(state) - 1.0);
+        }
+    return f;
+}

@@ -1,0 +1,87 @@
+// A real SIGINT during a solve: delivered by kill() to this process while a
+// long solve runs on the test thread.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "tests/support/images.h"
+#include "tv/interrupt.h"
+#include "tv/solve_denoise.h"
+
+namespace {
+
+std::atomic<int> test_handler_calls{0};
+extern "C" void test_handler(int) { test_handler_calls.fetch_add(1); }
+
+void (*current_sigint_handler())(int)
+{
+    struct sigaction now{};
+    sigaction(SIGINT, nullptr, &now);
+    return now.sa_handler;
+}
+
+// Sends SIGINT once the solve has installed its handler.
+std::thread interrupt_when_solving()
+{
+    return std::thread([] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (current_sigint_handler() != on_interrupt &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(getpid(), SIGINT);
+    });
+}
+
+TEST(Interrupt, SigintEndsALongSolveAndTheNextRunsNormally)
+{
+    const std::int32_t M = 64, N = 64;
+    const std::vector<double> f = noisy_scene(M, N, 0.1, 23);
+    const double neg_inf = -std::numeric_limits<double>::infinity();
+    const std::int32_t cap = 2000000000;
+
+    struct sigaction mine{};
+    mine.sa_handler = test_handler;
+    sigemptyset(&mine.sa_mask);
+    mine.sa_flags = SA_RESTART;
+    struct sigaction saved{};
+    ASSERT_EQ(sigaction(SIGINT, &mine, &saved), 0);
+
+    std::vector<double> u(f.size());
+    double iterations = -1, gap = -1;
+    std::thread sender = interrupt_when_solving();
+    const solve_status status = solve_denoise(u.data(), f.data(), 0.5, neg_inf, 8.0, 1e-3, M, N,
+                                              cap, iterations, gap, schedule_quadratic);
+    sender.join();
+    EXPECT_EQ(status, solve_ok);
+    EXPECT_GT(iterations, 0.0);
+    EXPECT_LT(iterations, static_cast<double>(cap));
+    EXPECT_TRUE(std::isfinite(gap));
+    EXPECT_EQ(test_handler_calls.load(), 0) << "SIGINT reached the old handler during the solve";
+
+    // The disposition from before the solve is back, flags included.
+    struct sigaction after{};
+    sigaction(SIGINT, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, test_handler);
+    EXPECT_TRUE(after.sa_flags & SA_RESTART);
+
+    // The flag is left at 0, but the next solve starts afresh.
+    EXPECT_EQ(continue_flag.load(), 0);
+    std::vector<double> u2(f.size());
+    double iterations2 = -1, gap2 = -1;
+    EXPECT_EQ(solve_denoise(u2.data(), f.data(), 0.5, neg_inf, 8.0, 1e-3, M, N, 25, iterations2,
+                            gap2, schedule_quadratic),
+              solve_ok);
+    EXPECT_EQ(iterations2, 25.0);
+
+    sigaction(SIGINT, &saved, nullptr);
+}
+
+} // namespace

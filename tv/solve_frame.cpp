@@ -1,0 +1,58 @@
+#include "tv/solve_frame.h"
+
+#include "core/vec_kernels.h"
+#include "host/interrupt_hook.h"
+#include "tv/interrupt.h"
+
+saved_interrupt frame_start()
+{
+    continue_flag.store(1);
+    saved_interrupt saved{};
+    // Read the whole disposition (flags and mask too) so it can be put back
+    // exactly; the handler itself is installed with signal().
+    saved.valid = sigaction(SIGINT, nullptr, &saved.previous) == 0;
+    std::signal(SIGINT, on_interrupt);
+    return saved;
+}
+
+void frame_finish(const saved_interrupt& saved)
+{
+    if (saved.valid)
+        sigaction(SIGINT, &saved.previous, nullptr);
+}
+
+bool frame_should_stop(double tol, double tv, double dual)
+{
+    if (tol > tv - dual)
+        return true;
+    if (continue_flag.load() == 0)
+        return true;
+    return host_interrupt_requested();
+}
+
+double schedule_weight(weight_schedule schedule, std::int32_t k)
+{
+    // k + 1 is formed in double: exact, and free of 32-bit overflow.
+    const double k1 = static_cast<double>(k) + 1.0;
+    if (schedule == schedule_quadratic)
+        return (k1 * k1) / 2.0;
+    return k1 / 2.0;
+}
+
+void frame_advance(weight_schedule schedule, std::int32_t i, double& A, double& tau)
+{
+    const double k1 = static_cast<double>(i) + 2.0;
+    const double a_next = (schedule == schedule_quadratic) ? (k1 * k1) / 2.0 : k1 / 2.0;
+    A = A + a_next;
+    tau = a_next / A;
+}
+
+void frame_blend(double* target, const double* z, const double* y, double tau,
+                 std::int32_t count)
+{
+    for (std::int32_t p = 0; p < count; ++p)
+        target[p] = tau * z[p];
+    const double complement = 1.0 - tau;
+    const std::int32_t one = 1;
+    vec_axpy(count, complement, y, one, target, one);
+}

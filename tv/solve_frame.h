@@ -1,0 +1,36 @@
+// Pieces of the accelerated scheme shared by every TV solver: the interrupt
+// set-up around a solve, the stopping test, the weight rules and the blend.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+
+enum weight_schedule {
+    schedule_linear,    // weight of iteration k: (k + 1) / 2
+    schedule_quadratic  // weight of iteration k: (k + 1)^2 / 2
+};
+
+// The SIGINT disposition a solve replaced, put back when it ends.
+struct saved_interrupt {
+    struct sigaction previous;
+    bool valid;
+};
+
+// Stores 1 into continue_flag and installs on_interrupt for SIGINT.
+saved_interrupt frame_start();
+
+// Puts back the SIGINT disposition that frame_start replaced.
+void frame_finish(const saved_interrupt& saved);
+
+// The stopping test: the gap fell below tol, or the user interrupted.
+bool frame_should_stop(double tol, double tv, double dual);
+
+// Weight of iteration k under the given rule, in double arithmetic.
+double schedule_weight(weight_schedule schedule, std::int32_t k);
+
+// After z of iteration i: a_next, A += a_next and tau = a_next / A.
+void frame_advance(weight_schedule schedule, std::int32_t i, double& A, double& tau);
+
+// target = tau * z, then target += (1 - tau) * y, over count entries.
+void frame_blend(double* target, const double* z, const double* y, double tau,
+                 std::int32_t count);
