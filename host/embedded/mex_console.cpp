@@ -1,0 +1,78 @@
+// Console and error exit of the embedded host. What modules print is kept
+// for the tests, together with the flush points ("drawnow;"), shown as "|F|"
+// in the trace as in the capture sink of the unit tests.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host/embedded/host_state.h"
+#include "host/embedded/mex_host.h"
+
+namespace {
+
+std::string output;
+std::string trace;
+int flushes = 0;
+
+std::string format_text(const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length <= 0)
+        return std::string();
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(&text[0], text.size(), format, args);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+}  // namespace
+
+extern "C" {
+
+int mexPrintf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string text = format_text(format, args);
+    va_end(args);
+    output += text;
+    trace += text;
+    return static_cast<int>(text.size());
+}
+
+// Only "drawnow;" is understood: it makes printed output visible, which here
+// means counting a flush. Anything else fails with a nonzero status.
+int mexEvalString(const char* command)
+{
+    if (std::strcmp(command, "drawnow;") != 0)
+        return 1;
+    ++flushes;
+    trace += "|F|";
+    return 0;
+}
+
+void mexErrMsgIdAndTxt(const char* id, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string message = format_text(format, args);
+    va_end(args);
+    throw host_error{id, message};
+}
+
+}  // extern "C"
+
+const std::string& mex_host_output() { return output; }
+const std::string& mex_host_trace() { return trace; }
+int mex_host_flushes() { return flushes; }
+
+void mex_host_clear_output()
+{
+    output.clear();
+    trace.clear();
+    flushes = 0;
+}

@@ -1,0 +1,15 @@
+// The user's interrupt inside MATLAB, which keeps Ctrl-C as a pending flag
+// that modules poll through its utility library. The flag is cleared once
+// taken, so that the solve ends early and the statement still completes.
+#include "host/interrupt_hook.h"
+
+extern "C" bool utIsInterruptPending();
+extern "C" bool utSetInterruptPending(bool pending);
+
+bool host_interrupt_requested()
+{
+    if (!utIsInterruptPending())
+        return false;
+    utSetInterruptPending(false);
+    return true;
+}

@@ -1,0 +1,54 @@
+#include "host/mex_args.h"
+
+#include "host/int32_from_double.h"
+#include "host/mex_error.h"
+
+namespace {
+
+[[noreturn]] void refuse(const char* module, const char* name, const char* expected,
+                         const mxArray* a)
+{
+    char given[256];
+    describe_array(a, given, sizeof given);
+    raise_error(module, "badInput", "input %s must be %s, but %s was given", name, expected,
+                given);
+}
+
+}  // namespace
+
+const double* arg_real_matrix(const char* module, const char* name, const mxArray* a)
+{
+    if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a) || mxGetNumberOfDimensions(a) != 2)
+        refuse(module, name, "a real double matrix", a);
+    return mxGetPr(a);
+}
+
+void arg_pixel_dims(const char* module, const char* name, const mxArray* a,
+                    std::int32_t& M, std::int32_t& N)
+{
+    const std::uint64_t limit = INT32_MAX;
+    const std::uint64_t rows = mxGetM(a);
+    const std::uint64_t cols = mxGetN(a);
+    // Both factors are checked first, so the product cannot overflow.
+    if (rows > limit || cols > limit || rows * cols > limit)
+        raise_error(module, "tooLarge",
+                    "input %s is %llux%llu, but at most %llu rows, columns and "
+                    "elements are supported",
+                    name, static_cast<unsigned long long>(rows),
+                    static_cast<unsigned long long>(cols),
+                    static_cast<unsigned long long>(limit));
+    M = static_cast<std::int32_t>(rows);
+    N = static_cast<std::int32_t>(cols);
+}
+
+double arg_scalar(const char* module, const char* name, const mxArray* a)
+{
+    if (!(mxIsNumeric(a) || mxIsLogical(a)) || mxIsComplex(a) || mxIsSparse(a) || mxIsEmpty(a))
+        refuse(module, name, "a real numeric scalar", a);
+    return mxGetScalar(a);
+}
+
+std::int32_t arg_int32(const char* module, const char* name, const mxArray* a)
+{
+    return int32_from_double(arg_scalar(module, name, a));
+}

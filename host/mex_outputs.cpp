@@ -1,0 +1,42 @@
+#include "host/mex_outputs.h"
+
+#include "host/mex_error.h"
+
+namespace {
+
+void destroy_all(mxArray** outs, int count)
+{
+    for (int k = 0; k < count; ++k) {
+        mxDestroyArray(outs[k]);
+        outs[k] = nullptr;
+    }
+}
+
+}  // namespace
+
+void outputs_check_made(const char* module, mxArray** outs, int count)
+{
+    for (int k = 0; k < count; ++k)
+        if (outs[k] == nullptr) {
+            destroy_all(outs, count);
+            raise_error(module, "outOfMemory", "not enough memory for the outputs");
+        }
+}
+
+void outputs_fail_no_memory(const char* module, mxArray** outs, int count)
+{
+    destroy_all(outs, count);
+    raise_error(module, "outOfMemory", "not enough memory for the work storage of the solve");
+}
+
+void outputs_assign(int nlhs, mxArray** plhs, mxArray** outs, int count)
+{
+    const int room = nlhs > 1 ? nlhs : 1;
+    for (int k = 0; k < count; ++k) {
+        if (k < room)
+            plhs[k] = outs[k];
+        else
+            mxDestroyArray(outs[k]);
+        outs[k] = nullptr;
+    }
+}
