@@ -26,4 +26,6 @@ double arg_scalar(const char* module, const char* name, const mxArray* a);
 std::int32_t arg_int32(const char* module, const char* name, const mxArray* a);
 
 // Index lists (pixel indices, int32 or double, 1-based) get their reader
-// here with the module that first takes them.
+// here with the module that first takes them. Such a reader should convert
+// into work storage rather than in the caller's array: a host may let one
+// storage block stand for several variables, or for two inputs of one call.

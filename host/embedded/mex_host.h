@@ -3,6 +3,7 @@
 // no array was leaked or written out of bounds.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ mxArray* mex_host_array(mxClassID class_id, mwSize m, mwSize n, mxComplexity com
 mxArray* mex_host_array_nd(mxClassID class_id, const mwSize* dims, int ndims);
 mxArray* mex_host_double(mwSize m, mwSize n, const double* values);  // values may be null
 mxArray* mex_host_scalar(double value);
+mxArray* mex_host_int32(mwSize m, mwSize n, const std::int32_t* values);  // values may be null
 mxArray* mex_host_sparse(mwSize m, mwSize n);    // a sparse double with no entries
 mxArray* mex_host_unbacked(mwSize m, mwSize n);  // a double shape without storage
 void* mex_host_imag(mxArray* a);                 // imaginary storage of a complex array

@@ -291,6 +291,14 @@ mxArray* mex_host_scalar(double value)
     return mex_host_double(1, 1, &value);
 }
 
+mxArray* mex_host_int32(mwSize m, mwSize n, const std::int32_t* values)
+{
+    mxArray* a = mex_host_array(mxINT32_CLASS, m, n, mxREAL);
+    if (values != nullptr && m * n > 0)
+        std::memcpy(a->real.data(), values, m * n * sizeof(std::int32_t));
+    return a;
+}
+
 mxArray* mex_host_sparse(mwSize m, mwSize n)
 {
     const mwSize dims[2] = {m, n};

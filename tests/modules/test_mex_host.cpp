@@ -141,11 +141,17 @@ TEST(MexHost, ArraysReportTheirShapeAndClass)
     EXPECT_EQ(mxGetScalar(flags), 1.0);
     EXPECT_FALSE(mxIsNumeric(flags));
 
+    const std::int32_t index_values[] = {4, -2, 7};
+    mxArray* indices = mex_host_int32(3, 1, index_values);
+    EXPECT_TRUE(mxIsInt32(indices));
+    EXPECT_EQ(static_cast<std::int32_t*>(mxGetData(indices))[1], -2);
+    EXPECT_EQ(mxGetScalar(indices), 4.0);
+
     mxArray* empty = mex_host_double(0, 5, nullptr);
     EXPECT_TRUE(mxIsEmpty(empty));
     EXPECT_EQ(mxGetPr(empty), nullptr);
     EXPECT_EQ(mxGetScalar(empty), 0.0);
 
-    for (mxArray* a : {cube, z, flags, empty})
+    for (mxArray* a : {cube, z, flags, indices, empty})
         mex_host_destroy(a);
 }
