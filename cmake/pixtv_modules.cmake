@@ -89,7 +89,10 @@ function(pixtv_add_embedded_module target directory)
   # call into them.
   target_link_libraries(${target} PRIVATE
     ${ARG_LIBRARIES} pixtv_mexglue_embedded pixtv_interrupt_none pixtv_mexhost)
-  target_link_options(${target} PRIVATE "-Wl,--version-script=${PIXTV_MEX_EXPORTS}")
+  # Everything resolves against our own host, so a missing symbol is caught
+  # here rather than when a test loads the module.
+  target_link_options(${target} PRIVATE "-Wl,--version-script=${PIXTV_MEX_EXPORTS}"
+                      "-Wl,--no-undefined")
   set_target_properties(${target} PROPERTIES
     PREFIX "" SUFFIX ".so" LIBRARY_OUTPUT_DIRECTORY ${directory})
 endfunction()
