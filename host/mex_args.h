@@ -25,7 +25,7 @@ double arg_scalar(const char* module, const char* name, const mxArray* a);
 // NaN, the infinities and out-of-range values giving -2147483648.
 std::int32_t arg_int32(const char* module, const char* name, const mxArray* a);
 
-// Index lists (pixel indices, int32 or double, 1-based) get their reader
-// here with the module that first takes them. Such a reader should convert
-// into work storage rather than in the caller's array: a host may let one
-// storage block stand for several variables, or for two inputs of one call.
+// Index lists (pixel indices, int32 or double, 1-based) are read by
+// host/mex_index_list.h, into storage of the gateway's own rather than in
+// the caller's array: a host may let one storage block stand for several
+// variables, or for two inputs of one call.

@@ -1,0 +1,135 @@
+// fillpix: TV inpainting.
+//
+//   [u, iterations, gap] = fillpix(f, region_idx, data_idx, data_radius,
+//                                  region_radius, region_centre, tol, L, eps,
+//                                  max_iter)
+//
+// Fills in the pixels listed in region_idx, which as one vector stay within
+// region_radius of the constant region_centre, with least total variation.
+// The pixels listed in data_idx are the observed ones: a data_radius of
+// exactly zero (+0 or -0) holds them at their values in f; any other value
+// lets them move, as one vector, within data_radius of those values, and then
+// every pixel must be listed at least once.
+//
+// The lists are 1-based pixel indices, int32 or whole doubles, of any shape.
+// They are only read: the solvers get 0-based copies of the gateway's own.
+#include <cstdint>
+
+#include "mex.h"
+
+#include "host/gateway_storage.h"
+#include "host/message_sink.h"
+#include "host/mex_args.h"
+#include "host/mex_error.h"
+#include "host/mex_index_list.h"
+#include "host/mex_outputs.h"
+#include "tv/solve_inpaint_balls.h"
+#include "tv/solve_inpaint_fixed.h"
+
+namespace {
+
+const char* const module = "fillpix";
+
+enum {
+    IN_F,
+    IN_REGION_IDX,
+    IN_DATA_IDX,
+    IN_DATA_RADIUS,
+    IN_REGION_RADIUS,
+    IN_REGION_CENTRE,
+    IN_TOL,
+    IN_L,
+    IN_EPS,
+    IN_MAX_ITER,
+    N_INPUTS
+};
+enum { OUT_U, OUT_ITERATIONS, OUT_GAP, N_OUTPUTS };
+
+// With movable observed pixels the solver writes its points only at listed
+// pixels but blends all of them, so a pixel in neither list is refused.
+void check_every_pixel_listed(const mxArray* region, const mxArray* data, std::int32_t n)
+{
+    unsigned char* mask =
+        static_cast<unsigned char*>(gateway_alloc(static_cast<std::size_t>(n), 1));
+    if (mask == nullptr)
+        raise_error(module, "outOfMemory", "not enough memory to check the pixel lists");
+    const std::int32_t unlisted = index_lists_first_unlisted(region, data, n, mask);
+    gateway_release(mask);
+    if (unlisted >= 0)
+        raise_error(module, "uncoveredPixel",
+                    "pixel %d is in neither region_idx nor data_idx, but with a nonzero "
+                    "data_radius every pixel must be listed in at least one of them",
+                    static_cast<int>(unlisted) + 1);
+}
+
+std::int32_t* own_list(std::int32_t count)
+{
+    return static_cast<std::int32_t*>(
+        gateway_alloc(static_cast<std::size_t>(count), sizeof(std::int32_t)));
+}
+
+}  // namespace
+
+extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
+{
+    if (nrhs != N_INPUTS)
+        host_print("Should contain 10 input parameters but has %i\n", nrhs);
+    host_flush();
+    if (nrhs != N_INPUTS)
+        return;
+
+    const double* f = arg_real_matrix(module, "f", prhs[IN_F]);
+    std::int32_t M = 0;
+    std::int32_t N = 0;
+    arg_pixel_dims(module, "f", prhs[IN_F], M, N);
+    const std::int32_t n = M * N;
+    const std::int32_t n_region = arg_index_list(module, "region_idx", prhs[IN_REGION_IDX], n);
+    const std::int32_t n_data = arg_index_list(module, "data_idx", prhs[IN_DATA_IDX], n);
+    const double data_radius = arg_scalar(module, "data_radius", prhs[IN_DATA_RADIUS]);
+    const double region_radius = arg_scalar(module, "region_radius", prhs[IN_REGION_RADIUS]);
+    const double region_centre = arg_scalar(module, "region_centre", prhs[IN_REGION_CENTRE]);
+    const double tol = arg_scalar(module, "tol", prhs[IN_TOL]);
+    const double L = arg_scalar(module, "L", prhs[IN_L]);
+    const double eps = arg_scalar(module, "eps", prhs[IN_EPS]);
+    const std::int32_t max_iter = arg_int32(module, "max_iter", prhs[IN_MAX_ITER]);
+    // True for +0 and -0, false for NaN.
+    const bool fixed_data = data_radius == 0.0;
+    if (!fixed_data)
+        check_every_pixel_listed(prhs[IN_REGION_IDX], prhs[IN_DATA_IDX], n);
+
+    mxArray* out[N_OUTPUTS] = {};
+    out[OUT_U] = mxCreateDoubleMatrix(M, N, mxREAL);
+    out[OUT_ITERATIONS] = mxCreateDoubleMatrix(1, 1, mxREAL);
+    out[OUT_GAP] = mxCreateDoubleMatrix(1, 1, mxREAL);
+    outputs_check_made(module, out, N_OUTPUTS);
+
+    // Obtained after the outputs, since a host may leave the module from
+    // inside mxCreateDoubleMatrix; from here on nothing raises while they
+    // are held.
+    std::int32_t* region_idx = own_list(n_region);
+    std::int32_t* data_idx = region_idx == nullptr ? nullptr : own_list(n_data);
+    if (data_idx == nullptr) {
+        gateway_release(region_idx);
+        outputs_fail_no_memory(module, out, N_OUTPUTS);
+    }
+    index_list_to_zero_based(prhs[IN_REGION_IDX], region_idx);
+    index_list_to_zero_based(prhs[IN_DATA_IDX], data_idx);
+
+    double* u = mxGetPr(out[OUT_U]);
+    double& iterations = *mxGetPr(out[OUT_ITERATIONS]);
+    double& gap = *mxGetPr(out[OUT_GAP]);
+    const solve_status status =
+        fixed_data
+            ? solve_inpaint_fixed(u, f, region_idx, data_idx, region_radius, region_centre,
+                                  tol, L, eps, M, N, n_region, n_data, max_iter, iterations,
+                                  gap)
+            : solve_inpaint_balls(u, f, region_idx, data_idx, data_radius, region_radius,
+                                  region_centre, tol, L, eps, M, N, n_region, n_data,
+                                  max_iter, iterations, gap);
+    gateway_release(data_idx);
+    gateway_release(region_idx);
+    if (status == solve_no_memory)
+        outputs_fail_no_memory(module, out, N_OUTPUTS);
+
+    outputs_assign(nlhs, plhs, out, N_OUTPUTS);
+}

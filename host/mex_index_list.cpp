@@ -1,0 +1,133 @@
+#include "host/mex_index_list.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/mex_error.h"
+
+namespace {
+
+bool is_list_class(const mxArray* a)
+{
+    return (mxIsInt32(a) || mxIsDouble(a)) && !mxIsComplex(a) && !mxIsSparse(a);
+}
+
+// The shortest decimal text that reads back as x, with NaN and the
+// infinities spelled as a user types them.
+void describe_value(double x, char* text, std::size_t size)
+{
+    if (std::isnan(x)) {
+        std::snprintf(text, size, "NaN");
+        return;
+    }
+    if (std::isinf(x)) {
+        std::snprintf(text, size, "%s", x > 0 ? "Inf" : "-Inf");
+        return;
+    }
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, size, "%.*g", digits, x);
+        if (std::strtod(text, nullptr) == x)
+            return;
+    }
+}
+
+// Position of the first entry that is not a whole number from 1 to
+// n_pixels, or count when there is none. Every int32 is exact as a double,
+// so one test serves both classes; NaN fails it.
+template <typename T>
+std::size_t first_bad_entry(const T* v, std::size_t count, std::int32_t n_pixels)
+{
+    for (std::size_t k = 0; k < count; ++k) {
+        const double x = static_cast<double>(v[k]);
+        if (!(x >= 1.0 && x <= static_cast<double>(n_pixels) && x == std::trunc(x)))
+            return k;
+    }
+    return count;
+}
+
+template <typename T>
+void zero_based(const T* v, std::size_t count, std::int32_t* out)
+{
+    for (std::size_t k = 0; k < count; ++k)
+        out[k] = static_cast<std::int32_t>(v[k]) - 1;
+}
+
+template <typename T>
+void mark_listed(const T* v, std::size_t count, unsigned char* mask)
+{
+    for (std::size_t k = 0; k < count; ++k)
+        mask[static_cast<std::int32_t>(v[k]) - 1] = 1;
+}
+
+const std::int32_t* int32_entries(const mxArray* a)
+{
+    return static_cast<const std::int32_t*>(mxGetData(a));
+}
+
+void mark_list(const mxArray* a, unsigned char* mask)
+{
+    const std::size_t count = mxGetNumberOfElements(a);
+    if (mxIsInt32(a))
+        mark_listed(int32_entries(a), count, mask);
+    else
+        mark_listed(mxGetPr(a), count, mask);
+}
+
+}  // namespace
+
+std::int32_t arg_index_list(const char* module, const char* name, const mxArray* a,
+                            std::int32_t n_pixels)
+{
+    if (!is_list_class(a)) {
+        char given[256];
+        describe_array(a, given, sizeof given);
+        raise_error(module, "badIndex",
+                    "input %s must be a list of pixel indices, int32 or real double, but %s "
+                    "was given",
+                    name, given);
+    }
+    const std::size_t count = mxGetNumberOfElements(a);
+    if (count > static_cast<std::size_t>(INT32_MAX))
+        raise_error(module, "tooLarge",
+                    "input %s has %llu entries, but at most %d are supported", name,
+                    static_cast<unsigned long long>(count), INT32_MAX);
+
+    const bool int32 = mxIsInt32(a);
+    const std::size_t bad = int32 ? first_bad_entry(int32_entries(a), count, n_pixels)
+                                  : first_bad_entry(mxGetPr(a), count, n_pixels);
+    if (bad < count) {
+        char value[32];
+        if (int32)
+            std::snprintf(value, sizeof value, "%d", static_cast<int>(int32_entries(a)[bad]));
+        else
+            describe_value(mxGetPr(a)[bad], value, sizeof value);
+        raise_error(module, "badIndex",
+                    "%s(%llu) is %s, but pixel indices must be whole numbers from 1 to %d",
+                    name, static_cast<unsigned long long>(bad + 1), value,
+                    static_cast<int>(n_pixels));
+    }
+    return static_cast<std::int32_t>(count);
+}
+
+void index_list_to_zero_based(const mxArray* a, std::int32_t* out)
+{
+    const std::size_t count = mxGetNumberOfElements(a);
+    if (mxIsInt32(a))
+        zero_based(int32_entries(a), count, out);
+    else
+        zero_based(mxGetPr(a), count, out);
+}
+
+std::int32_t index_lists_first_unlisted(const mxArray* a, const mxArray* b,
+                                        std::int32_t n_pixels, unsigned char* mask)
+{
+    std::memset(mask, 0, static_cast<std::size_t>(n_pixels));
+    mark_list(a, mask);
+    mark_list(b, mask);
+    for (std::int32_t p = 0; p < n_pixels; ++p)
+        if (mask[p] == 0)
+            return p;
+    return -1;
+}

@@ -1,0 +1,31 @@
+// Pixel index lists given to a gateway: 1-based column-major linear indices,
+// as int32 or as a real double array of whole numbers (what find returns),
+// of any shape (entries in storage order) and possibly empty.
+//
+// The caller's array is only read. A host may let one storage block stand for
+// several variables, or for two inputs of one call, so the solvers get
+// 0-based copies in storage the gateway obtains itself.
+#pragma once
+
+#include <cstdint>
+
+#include "mex.h"
+
+// Checks input `name` as an index list for an image of n_pixels pixels and
+// returns its number of entries. Raises "<module>:badIndex" for another
+// class (logical, single, other integers, complex, sparse, char, cell, ...)
+// and for the first entry that is not a whole number from 1 to n_pixels,
+// "<module>:tooLarge" for more entries than a 32-bit count holds. Obtains
+// nothing, so nothing needs releasing when it raises.
+std::int32_t arg_index_list(const char* module, const char* name, const mxArray* a,
+                            std::int32_t n_pixels);
+
+// Writes the entries of a list that arg_index_list accepted, each less one,
+// into `out`, which has room for its count.
+void index_list_to_zero_based(const mxArray* a, std::int32_t* out);
+
+// For two accepted lists of an image of n_pixels pixels: the 0-based index
+// of the first pixel that neither lists, or -1 when every pixel is listed.
+// `mask` is n_pixels bytes of scratch.
+std::int32_t index_lists_first_unlisted(const mxArray* a, const mxArray* b,
+                                        std::int32_t n_pixels, unsigned char* mask);

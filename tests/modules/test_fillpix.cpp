@@ -1,0 +1,863 @@
+// fillpix on the embedded host: the module file is loaded and called as a
+// real host calls it, and its outputs are compared bit for bit with direct
+// calls of the two inpainting solvers. Every call must leave all its inputs
+// as they were, byte for byte.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include "host/embedded/mex_host.h"
+#include "tests/modules/scarce_storage.h"
+#include "tests/support/bits.h"
+#include "tv/solve_inpaint_balls.h"
+#include "tv/solve_inpaint_fixed.h"
+
+namespace {
+
+const double nan_value = std::numeric_limits<double>::quiet_NaN();
+const double inf = std::numeric_limits<double>::infinity();
+
+enum {
+    IN_F,
+    IN_REGION_IDX,
+    IN_DATA_IDX,
+    IN_DATA_RADIUS,
+    IN_REGION_RADIUS,
+    IN_REGION_CENTRE,
+    IN_TOL,
+    IN_L,
+    IN_EPS,
+    IN_MAX_ITER,
+    N_INPUTS
+};
+
+struct fillpix_args {
+    double data_radius, region_radius, region_centre, tol, L, eps, max_iter;
+};
+
+// A solve that runs a few dozen iterations on the test images; data_radius
+// 0 holds the observed pixels, `moving` lets them move.
+const fillpix_args usual = {0.0, 3.0, 0.5, 1e-9, 8.0, 0.05, 40.0};
+const double moving = 0.25;
+
+fillpix_args with_data_radius(double data_radius)
+{
+    fillpix_args a = usual;
+    a.data_radius = data_radius;
+    return a;
+}
+
+enum solver_kind { fixed_data, two_balls };
+
+solver_kind solver_for(double data_radius)
+{
+    return data_radius == 0.0 ? fixed_data : two_balls;
+}
+
+using index_list = std::vector<std::int32_t>;  // 1-based, as the host passes them
+
+struct problem {
+    std::int32_t M, N;
+    std::vector<double> f;
+    index_list region, data;
+};
+
+// Exactly representable pixel values with some structure: a ramp plus a
+// pseudo-random texture.
+std::vector<double> test_image(std::int32_t M, std::int32_t N)
+{
+    std::vector<double> f(static_cast<std::size_t>(M) * static_cast<std::size_t>(N));
+    std::uint32_t state = 4711u;
+    for (std::size_t p = 0; p < f.size(); ++p) {
+        state = state * 1664525u + 1013904223u;
+        f[p] = static_cast<double>(p % 7) / 8.0 + static_cast<double>(state >> 20) / 4096.0;
+    }
+    return f;
+}
+
+// The region is the block of rows M/4 .. M/2 and columns N/4 .. N/2; every
+// other pixel is observed. With `overlap` the first region pixel is listed
+// as observed too, which the two solvers treat differently.
+problem block_problem(std::int32_t M, std::int32_t N, bool overlap)
+{
+    problem pb{M, N, test_image(M, N), {}, {}};
+    for (std::int32_t j = 0; j < N; ++j)
+        for (std::int32_t k = 0; k < M; ++k) {
+            const bool in_block = k >= M / 4 && k <= M / 2 && j >= N / 4 && j <= N / 2;
+            (in_block ? pb.region : pb.data).push_back(k + j * M + 1);
+        }
+    if (overlap && !pb.region.empty())
+        pb.data.push_back(pb.region.front());
+    return pb;
+}
+
+index_list every_pixel(std::int32_t n)
+{
+    index_list all;
+    for (std::int32_t p = 1; p <= n; ++p)
+        all.push_back(p);
+    return all;
+}
+
+// ---- inputs ----
+
+enum list_shape { column, row, matrix };
+enum list_class { as_int32, as_double };
+
+// Rows of a `matrix` list: the least proper divisor of its length.
+mwSize matrix_rows(std::size_t count)
+{
+    for (std::size_t d = 2; d < count; ++d)
+        if (count % d == 0)
+            return d;
+    return 1;
+}
+
+// An empty `matrix` list is 0 x 0.
+mxArray* list_array(const index_list& v, list_class cls, list_shape shape = column)
+{
+    const std::size_t count = v.size();
+    mwSize rows = count;
+    mwSize cols = 1;
+    if (shape == row) {
+        rows = 1;
+        cols = count;
+    } else if (shape == matrix) {
+        rows = count == 0 ? 0 : matrix_rows(count);
+        cols = count == 0 ? 0 : count / rows;
+    }
+    if (cls == as_int32)
+        return mex_host_int32(rows, cols, v.data());
+    const std::vector<double> values(v.begin(), v.end());
+    return mex_host_double(rows, cols, values.data());
+}
+
+std::vector<mxArray*> make_inputs(const problem& pb, mxArray* region, mxArray* data,
+                                  const fillpix_args& a)
+{
+    return {mex_host_double(static_cast<mwSize>(pb.M), static_cast<mwSize>(pb.N), pb.f.data()),
+            region,
+            data,
+            mex_host_scalar(a.data_radius),
+            mex_host_scalar(a.region_radius),
+            mex_host_scalar(a.region_centre),
+            mex_host_scalar(a.tol),
+            mex_host_scalar(a.L),
+            mex_host_scalar(a.eps),
+            mex_host_scalar(a.max_iter)};
+}
+
+std::vector<mxArray*> make_inputs(const problem& pb, const fillpix_args& a,
+                                  list_class cls = as_int32)
+{
+    return make_inputs(pb, list_array(pb.region, cls), list_array(pb.data, cls), a);
+}
+
+// Destroys each array once, also one passed as two inputs.
+void destroy_all(const std::vector<mxArray*>& arrays)
+{
+    for (std::size_t k = 0; k < arrays.size(); ++k) {
+        bool seen = false;
+        for (std::size_t j = 0; j < k; ++j)
+            seen = seen || arrays[j] == arrays[k];
+        if (!seen)
+            mex_host_destroy(arrays[k]);
+    }
+}
+
+std::size_t element_bytes(mxClassID class_id)
+{
+    switch (class_id) {
+    case mxLOGICAL_CLASS: case mxINT8_CLASS: case mxUINT8_CLASS: return 1;
+    case mxCHAR_CLASS: case mxINT16_CLASS: case mxUINT16_CLASS: return 2;
+    case mxSINGLE_CLASS: case mxINT32_CLASS: case mxUINT32_CLASS: return 4;
+    case mxDOUBLE_CLASS: case mxINT64_CLASS: case mxUINT64_CLASS: return 8;
+    default: return 0;
+    }
+}
+
+using snapshot = std::vector<std::vector<unsigned char>>;
+
+// The stored bytes of every input, to see that a call changed none.
+snapshot take_snapshot(const std::vector<mxArray*>& inputs)
+{
+    snapshot s;
+    for (const mxArray* a : inputs) {
+        const auto* data = static_cast<const unsigned char*>(mxGetData(a));
+        const std::size_t bytes = mxGetNumberOfElements(a) * element_bytes(mxGetClassID(a));
+        s.emplace_back();
+        if (data != nullptr)
+            s.back().assign(data, data + bytes);
+    }
+    return s;
+}
+
+mex_entry module_entry(const char* path)
+{
+    mex_module module{};
+    std::string error;
+    if (!mex_host_load(path, module, error))
+        ADD_FAILURE() << error;
+    return module.entry;  // kept loaded for the whole run
+}
+
+mex_entry fillpix()
+{
+    static const mex_entry entry = module_entry(FILLPIX_MODULE);
+    return entry;
+}
+
+// The variant with scarce storage, and the controls of the very storage
+// library it was loaded with.
+struct scarce_module {
+    mex_entry entry;
+    void (*fail_from)(int work_nth, int gateway_nth);
+    int (*live_work)();
+    int (*live_gateway)();
+};
+
+scarce_module load_scarce()
+{
+    scarce_module s{module_entry(FILLPIX_SCARCE_MODULE), nullptr, nullptr, nullptr};
+    // RTLD_NOLOAD: the library the module already uses, never a second copy.
+    void* storage = dlopen(SCARCE_STORAGE_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+    if (storage == nullptr) {
+        ADD_FAILURE() << "the scarce storage is not loaded: " << dlerror();
+        return s;
+    }
+    s.fail_from = reinterpret_cast<void (*)(int, int)>(dlsym(storage, "scarce_fail_from"));
+    s.live_work = reinterpret_cast<int (*)()>(dlsym(storage, "scarce_live_work"));
+    s.live_gateway = reinterpret_cast<int (*)()>(dlsym(storage, "scarce_live_gateway"));
+    return s;
+}
+
+const scarce_module& scarce()
+{
+    static const scarce_module s = load_scarce();
+    return s;
+}
+
+mex_call_result call(mex_entry entry, int nlhs, const std::vector<mxArray*>& inputs)
+{
+    std::vector<const mxArray*> prhs(inputs.begin(), inputs.end());
+    return mex_host_call(entry, nlhs, prhs.data(), static_cast<int>(prhs.size()));
+}
+
+// A call that must leave every input as it was and make no stray writes.
+mex_call_result checked_call(mex_entry entry, int nlhs, const std::vector<mxArray*>& inputs)
+{
+    const snapshot before = take_snapshot(inputs);
+    mex_call_result r = call(entry, nlhs, inputs);
+    EXPECT_FALSE(r.overrun);
+    EXPECT_TRUE(take_snapshot(inputs) == before) << "an input changed";
+    return r;
+}
+
+// ---- direct solves ----
+
+struct direct_result {
+    std::vector<double> u;
+    double iterations;
+    double gap;
+};
+
+index_list zero_based(const index_list& v)
+{
+    index_list out(v);
+    for (std::int32_t& x : out)
+        --x;
+    return out;
+}
+
+direct_result direct(const problem& pb, const fillpix_args& a, std::int32_t max_iter,
+                     solver_kind kind)
+{
+    const index_list region = zero_based(pb.region);
+    const index_list data = zero_based(pb.data);
+    const auto n_region = static_cast<std::int32_t>(region.size());
+    const auto n_data = static_cast<std::int32_t>(data.size());
+    direct_result d{std::vector<double>(pb.f.size()), -1.0, -1.0};
+    const solve_status status =
+        kind == fixed_data
+            ? solve_inpaint_fixed(d.u.data(), pb.f.data(), region.data(), data.data(),
+                                  a.region_radius, a.region_centre, a.tol, a.L, a.eps, pb.M,
+                                  pb.N, n_region, n_data, max_iter, d.iterations, d.gap)
+            : solve_inpaint_balls(d.u.data(), pb.f.data(), region.data(), data.data(),
+                                  a.data_radius, a.region_radius, a.region_centre, a.tol, a.L,
+                                  a.eps, pb.M, pb.N, n_region, n_data, max_iter,
+                                  d.iterations, d.gap);
+    EXPECT_EQ(status, solve_ok);
+    return d;
+}
+
+direct_result direct(const problem& pb, const fillpix_args& a)
+{
+    return direct(pb, a, static_cast<std::int32_t>(a.max_iter), solver_for(a.data_radius));
+}
+
+// The three outputs of a call equal the direct results bit for bit, and u
+// has the shape of f.
+void expect_outputs(const mex_call_result& r, const problem& pb, const direct_result& d)
+{
+    ASSERT_FALSE(r.raised) << r.error_id << ": " << r.error_message;
+    ASSERT_GE(r.outputs.size(), 3u);
+    const mxArray* u = r.outputs[0];
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(mxGetM(u), static_cast<std::size_t>(pb.M));
+    EXPECT_EQ(mxGetN(u), static_cast<std::size_t>(pb.N));
+    EXPECT_TRUE(same_bits(mxGetPr(u), d.u.data(), d.u.size()));
+    ASSERT_NE(r.outputs[1], nullptr);
+    ASSERT_NE(r.outputs[2], nullptr);
+    EXPECT_TRUE(same_bits(mxGetScalar(r.outputs[1]), d.iterations)) << mxGetScalar(r.outputs[1]);
+    EXPECT_TRUE(same_bits(mxGetScalar(r.outputs[2]), d.gap)) << mxGetScalar(r.outputs[2]);
+}
+
+void destroy_outputs(const mex_call_result& r)
+{
+    for (mxArray* a : r.outputs)
+        mex_host_destroy(a);
+}
+
+// Calls the module with these inputs and checks its outputs against `d`.
+void expect_solve(mex_entry entry, const problem& pb, const std::vector<mxArray*>& inputs,
+                  const direct_result& d)
+{
+    mex_call_result r = checked_call(entry, 3, inputs);
+    expect_outputs(r, pb, d);
+    destroy_outputs(r);
+}
+
+}  // namespace
+
+TEST(Fillpix, WrongInputCountPrintsFlushesAndCreatesNothing)
+{
+    const int counts[] = {0, 1, 9, 11};
+    const int nlhs_values[] = {0, 3};
+    for (int nrhs : counts)
+        for (int nlhs : nlhs_values) {
+            std::vector<mxArray*> inputs;
+            for (int k = 0; k < nrhs; ++k)
+                inputs.push_back(mex_host_scalar(1.0));
+            mex_host_clear_output();
+            const int live_before = mex_host_live_arrays();
+            mex_call_result r = checked_call(fillpix(), nlhs, inputs);
+            EXPECT_EQ(mex_host_trace(), "Should contain 10 input parameters but has " +
+                                            std::to_string(nrhs) + "\n|F|");
+            EXPECT_FALSE(r.raised);
+            EXPECT_EQ(r.made, 0);
+            for (mxArray* a : r.outputs)
+                EXPECT_EQ(a, nullptr);
+            EXPECT_EQ(mex_host_live_arrays(), live_before);
+            destroy_all(inputs);
+        }
+}
+
+TEST(Fillpix, DataRadiusOfExactlyZeroHoldsTheDataAndAnyOtherLetsItMove)
+{
+    const problem pb = block_problem(9, 8, true);
+    const struct {
+        double data_radius;
+        solver_kind expected;
+    } cases[] = {{0.0, fixed_data},      {-0.0, fixed_data}, {1e-300, two_balls},
+                 {-1.0, two_balls},      {nan_value, two_balls}, {inf, two_balls},
+                 {-inf, two_balls},      {moving, two_balls}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data_radius);
+        const fillpix_args a = with_data_radius(c.data_radius);
+        const direct_result expected = direct(pb, a, 40, c.expected);
+        // The other solver gives other bits, so the table tells them apart.
+        const direct_result other = direct(pb, a, 40, c.expected == fixed_data ? two_balls : fixed_data);
+        ASSERT_FALSE(same_bits(expected.u, other.u) && same_bits(expected.gap, other.gap));
+
+        const std::vector<mxArray*> inputs = make_inputs(pb, a);
+        mex_host_clear_output();
+        expect_solve(fillpix(), pb, inputs, expected);
+        EXPECT_EQ(mex_host_trace(), "|F|");
+        destroy_all(inputs);
+    }
+}
+
+TEST(Fillpix, ListsOfEveryShapeAndOfEitherClassGiveTheSameBits)
+{
+    const problem pb = block_problem(9, 8, false);
+    const list_shape shapes[] = {column, row, matrix};
+    const list_class classes[] = {as_int32, as_double};
+    for (double data_radius : {0.0, moving}) {
+        const fillpix_args a = with_data_radius(data_radius);
+        const direct_result d = direct(pb, a);
+        for (list_shape shape : shapes)
+            for (list_class cls : classes) {
+                SCOPED_TRACE(std::to_string(data_radius) + " shape " + std::to_string(shape) +
+                             " class " + std::to_string(cls));
+                const std::vector<mxArray*> inputs = make_inputs(
+                    pb, list_array(pb.region, cls, shape), list_array(pb.data, cls, shape), a);
+                if (shape == matrix) {
+                    ASSERT_GT(mxGetM(inputs[IN_REGION_IDX]), 1u);
+                    ASSERT_GT(mxGetN(inputs[IN_REGION_IDX]), 1u);
+                }
+                expect_solve(fillpix(), pb, inputs, d);
+                destroy_all(inputs);
+            }
+    }
+}
+
+TEST(Fillpix, OneArrayPassedAsBothListsIsReadTwiceAndLeftAlone)
+{
+    problem pb = block_problem(7, 6, false);
+    pb.region = every_pixel(pb.M * pb.N);
+    pb.data = pb.region;
+    for (double data_radius : {0.0, moving})
+        for (list_class cls : {as_int32, as_double}) {
+            SCOPED_TRACE(data_radius);
+            const fillpix_args a = with_data_radius(data_radius);
+            mxArray* both = list_array(pb.region, cls);
+            const std::vector<mxArray*> inputs = make_inputs(pb, both, both, a);
+            expect_solve(fillpix(), pb, inputs, direct(pb, a));
+            destroy_all(inputs);
+        }
+}
+
+TEST(Fillpix, EmptyListsReachTheSolverWithCountZero)
+{
+    const problem block = block_problem(6, 5, false);
+    const index_list all = every_pixel(30);
+    const struct {
+        problem pb;
+        double data_radius;
+    } cases[] = {
+        {{6, 5, block.f, {}, block.data}, 0.0},
+        {{6, 5, block.f, block.region, {}}, 0.0},
+        {{6, 5, block.f, {}, {}}, 0.0},
+        {{6, 5, block.f, all, {}}, moving},
+        {{6, 5, block.f, {}, all}, moving},
+        {{0, 3, {}, {}, {}}, 0.0},
+        {{0, 3, {}, {}, {}}, moving},
+    };
+    for (const auto& c : cases)
+        for (list_shape shape : {column, row, matrix})
+            for (list_class cls : {as_int32, as_double}) {
+                SCOPED_TRACE(std::to_string(c.pb.region.size()) + " + " +
+                             std::to_string(c.pb.data.size()) + " listed, radius " +
+                             std::to_string(c.data_radius));
+                const fillpix_args a = with_data_radius(c.data_radius);
+                const std::vector<mxArray*> inputs =
+                    make_inputs(c.pb, list_array(c.pb.region, cls, shape),
+                                list_array(c.pb.data, cls, shape), a);
+                expect_solve(fillpix(), c.pb, inputs, direct(c.pb, a));
+                destroy_all(inputs);
+            }
+}
+
+TEST(Fillpix, MaxIterIsTruncatedAndOutOfRangeEndsTheSolveAtOnce)
+{
+    const problem pb = block_problem(7, 5, false);
+    const struct {
+        double given;
+        std::int32_t reaches_solver;
+    } cases[] = {{3.9, 3}, {40.5, 40}, {-0.7, 0}, {nan_value, INT32_MIN},
+                 {1e10, INT32_MIN}, {-inf, INT32_MIN}};
+    for (double data_radius : {0.0, moving})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(data_radius) + " max_iter " + std::to_string(c.given));
+            fillpix_args a = with_data_radius(data_radius);
+            a.max_iter = c.given;
+            const direct_result d = direct(pb, a, c.reaches_solver, solver_for(data_radius));
+            if (c.reaches_solver <= 0) {
+                EXPECT_TRUE(same_bits(d.u, pb.f));
+                EXPECT_EQ(d.iterations, 0.0);
+                EXPECT_EQ(d.gap, 0.0);
+            } else {
+                EXPECT_EQ(d.iterations, static_cast<double>(c.reaches_solver));
+            }
+            const std::vector<mxArray*> inputs = make_inputs(pb, a);
+            expect_solve(fillpix(), pb, inputs, d);
+            destroy_all(inputs);
+        }
+}
+
+TEST(Fillpix, OutputCountsTakeOnlyWhatTheHostHasRoomFor)
+{
+    const problem pb = block_problem(9, 7, false);
+    for (double data_radius : {0.0, moving}) {
+        const fillpix_args a = with_data_radius(data_radius);
+        const direct_result d = direct(pb, a);
+        for (int nlhs = 0; nlhs <= 3; ++nlhs) {
+            SCOPED_TRACE(std::to_string(data_radius) + " nlhs " + std::to_string(nlhs));
+            const std::vector<mxArray*> inputs = make_inputs(pb, a);
+            const int live_before = mex_host_live_arrays();
+            mex_call_result r = checked_call(fillpix(), nlhs, inputs);
+            EXPECT_FALSE(r.raised);
+            EXPECT_EQ(r.made, 3);
+            EXPECT_EQ(r.reclaimed, 0);
+            EXPECT_EQ(r.foreign_outputs, 0);
+            const std::size_t room = static_cast<std::size_t>(nlhs > 1 ? nlhs : 1);
+            ASSERT_EQ(r.outputs.size(), room);
+            for (mxArray* out : r.outputs)
+                EXPECT_NE(out, nullptr);
+            EXPECT_TRUE(same_bits(mxGetPr(r.outputs[0]), d.u.data(), d.u.size()));
+            if (nlhs == 3)
+                expect_outputs(r, pb, d);
+            destroy_outputs(r);
+            EXPECT_EQ(mex_host_live_arrays(), live_before);
+            destroy_all(inputs);
+        }
+    }
+}
+
+namespace {
+
+// Bad inputs for a 4 x 5 image (20 pixels) whose lists are otherwise good.
+mxArray* int32_entries(std::initializer_list<std::int32_t> v)
+{
+    return list_array(index_list(v), as_int32, row);
+}
+mxArray* double_entries(std::initializer_list<double> v)
+{
+    const std::vector<double> values(v);
+    return mex_host_double(1, values.size(), values.data());
+}
+
+mxArray* int32_zero() { return int32_entries({5, 0, 7}); }
+mxArray* int32_negative() { return int32_entries({-5}); }
+mxArray* int32_beyond() { return int32_entries({1, 2, 21}); }
+mxArray* int32_min() { return int32_entries({20, INT32_MIN}); }
+mxArray* double_zero() { return double_entries({3, 0}); }
+mxArray* double_minus_zero() { return double_entries({-0.0}); }
+mxArray* double_beyond() { return double_entries({20, 21}); }
+mxArray* double_fraction() { return double_entries({1, 2.5}); }
+mxArray* double_tiny_fraction() { return double_entries({1.0000000000000002}); }
+mxArray* double_nan() { return double_entries({1, 2, nan_value}); }
+mxArray* double_inf() { return double_entries({inf}); }
+mxArray* double_minus_inf() { return double_entries({4, -inf}); }
+mxArray* double_huge() { return double_entries({1e300}); }
+mxArray* matrix_bad()
+{
+    const double v[] = {1, 2, 3, 4, 0, 6};  // 2 x 3: the fifth in storage order
+    return mex_host_double(2, 3, v);
+}
+mxArray* logical_list() { return mex_host_array(mxLOGICAL_CLASS, 1, 3, mxREAL); }
+mxArray* single_list() { return mex_host_array(mxSINGLE_CLASS, 1, 3, mxREAL); }
+mxArray* int8_list() { return mex_host_array(mxINT8_CLASS, 1, 3, mxREAL); }
+mxArray* uint32_list() { return mex_host_array(mxUINT32_CLASS, 1, 3, mxREAL); }
+mxArray* int64_list() { return mex_host_array(mxINT64_CLASS, 1, 3, mxREAL); }
+mxArray* complex_double_list() { return mex_host_array(mxDOUBLE_CLASS, 1, 3, mxCOMPLEX); }
+mxArray* complex_int32_list() { return mex_host_array(mxINT32_CLASS, 1, 3, mxCOMPLEX); }
+mxArray* sparse_list() { return mex_host_sparse(1, 3); }
+mxArray* char_list() { return mex_host_array(mxCHAR_CLASS, 1, 3, mxREAL); }
+mxArray* cell_list() { return mex_host_array(mxCELL_CLASS, 1, 1, mxREAL); }
+mxArray* empty_logical() { return mex_host_array(mxLOGICAL_CLASS, 0, 0, mxREAL); }
+mxArray* long_list() { return mex_host_unbacked(1, 2147483648u); }
+
+mxArray* uint8_f() { return mex_host_array(mxUINT8_CLASS, 4, 5, mxREAL); }
+mxArray* complex_f() { return mex_host_array(mxDOUBLE_CLASS, 4, 5, mxCOMPLEX); }
+mxArray* cube_f()
+{
+    const mwSize dims[] = {4, 5, 2};
+    return mex_host_array_nd(mxDOUBLE_CLASS, dims, 3);
+}
+mxArray* big_f() { return mex_host_unbacked(65536, 32768); }
+mxArray* empty_double() { return mex_host_double(0, 0, nullptr); }
+mxArray* complex_scalar() { return mex_host_array(mxDOUBLE_CLASS, 1, 1, mxCOMPLEX); }
+mxArray* sparse_scalar() { return mex_host_sparse(1, 1); }
+mxArray* char_scalar() { return mex_host_array(mxCHAR_CLASS, 1, 1, mxREAL); }
+mxArray* cell_scalar() { return mex_host_array(mxCELL_CLASS, 1, 1, mxREAL); }
+mxArray* struct_scalar() { return mex_host_array(mxSTRUCT_CLASS, 1, 1, mxREAL); }
+
+std::string entry_error(const char* name, const char* position_and_value)
+{
+    return std::string("fillpix: ") + name + position_and_value +
+           ", but pixel indices must be whole numbers from 1 to 20";
+}
+std::string class_error(const char* name, const char* given)
+{
+    return std::string("fillpix: input ") + name +
+           " must be a list of pixel indices, int32 or real double, but " + given +
+           " was given";
+}
+std::string scalar_error(const char* name, const char* given)
+{
+    return std::string("fillpix: input ") + name + " must be a real numeric scalar, but " +
+           given + " was given";
+}
+
+struct bad_case {
+    int slot;
+    mxArray* (*make)();
+    const char* id;
+    std::string message;
+};
+
+const bad_case bad_cases[] = {
+    {IN_REGION_IDX, int32_zero, "fillpix:badIndex", entry_error("region_idx", "(2) is 0")},
+    {IN_DATA_IDX, int32_negative, "fillpix:badIndex", entry_error("data_idx", "(1) is -5")},
+    {IN_REGION_IDX, int32_beyond, "fillpix:badIndex", entry_error("region_idx", "(3) is 21")},
+    {IN_DATA_IDX, int32_min, "fillpix:badIndex", entry_error("data_idx", "(2) is -2147483648")},
+    {IN_REGION_IDX, double_zero, "fillpix:badIndex", entry_error("region_idx", "(2) is 0")},
+    {IN_REGION_IDX, double_minus_zero, "fillpix:badIndex", entry_error("region_idx", "(1) is -0")},
+    {IN_DATA_IDX, double_beyond, "fillpix:badIndex", entry_error("data_idx", "(2) is 21")},
+    {IN_REGION_IDX, double_fraction, "fillpix:badIndex", entry_error("region_idx", "(2) is 2.5")},
+    {IN_DATA_IDX, double_tiny_fraction, "fillpix:badIndex",
+     entry_error("data_idx", "(1) is 1.0000000000000002")},
+    {IN_REGION_IDX, double_nan, "fillpix:badIndex", entry_error("region_idx", "(3) is NaN")},
+    {IN_DATA_IDX, double_inf, "fillpix:badIndex", entry_error("data_idx", "(1) is Inf")},
+    {IN_DATA_IDX, double_minus_inf, "fillpix:badIndex", entry_error("data_idx", "(2) is -Inf")},
+    {IN_REGION_IDX, double_huge, "fillpix:badIndex", entry_error("region_idx", "(1) is 1e+300")},
+    {IN_DATA_IDX, matrix_bad, "fillpix:badIndex", entry_error("data_idx", "(5) is 0")},
+    {IN_REGION_IDX, logical_list, "fillpix:badIndex", class_error("region_idx", "a logical array")},
+    {IN_DATA_IDX, single_list, "fillpix:badIndex", class_error("data_idx", "a single array")},
+    {IN_REGION_IDX, int8_list, "fillpix:badIndex", class_error("region_idx", "an int8 array")},
+    {IN_DATA_IDX, uint32_list, "fillpix:badIndex", class_error("data_idx", "a uint32 array")},
+    {IN_REGION_IDX, int64_list, "fillpix:badIndex", class_error("region_idx", "an int64 array")},
+    {IN_DATA_IDX, complex_double_list, "fillpix:badIndex",
+     class_error("data_idx", "a complex double array")},
+    {IN_REGION_IDX, complex_int32_list, "fillpix:badIndex",
+     class_error("region_idx", "a complex int32 array")},
+    {IN_DATA_IDX, sparse_list, "fillpix:badIndex", class_error("data_idx", "a sparse double array")},
+    {IN_REGION_IDX, char_list, "fillpix:badIndex", class_error("region_idx", "a char array")},
+    {IN_DATA_IDX, cell_list, "fillpix:badIndex", class_error("data_idx", "a cell array")},
+    {IN_REGION_IDX, empty_logical, "fillpix:badIndex",
+     class_error("region_idx", "an empty logical array")},
+    {IN_DATA_IDX, long_list, "fillpix:tooLarge",
+     "fillpix: input data_idx has 2147483648 entries, but at most 2147483647 are supported"},
+    {IN_F, uint8_f, "fillpix:badInput",
+     "fillpix: input f must be a real double matrix, but a uint8 array was given"},
+    {IN_F, complex_f, "fillpix:badInput",
+     "fillpix: input f must be a real double matrix, but a complex double array was given"},
+    {IN_F, cube_f, "fillpix:badInput",
+     "fillpix: input f must be a real double matrix, but a 3-D double array was given"},
+    {IN_F, big_f, "fillpix:tooLarge",
+     "fillpix: input f is 65536x32768, but at most 2147483647 rows, columns and elements are "
+     "supported"},
+    {IN_DATA_RADIUS, empty_double, "fillpix:badInput",
+     scalar_error("data_radius", "an empty double array")},
+    {IN_REGION_RADIUS, complex_scalar, "fillpix:badInput",
+     scalar_error("region_radius", "a complex double array")},
+    {IN_REGION_CENTRE, char_scalar, "fillpix:badInput",
+     scalar_error("region_centre", "a char array")},
+    {IN_TOL, cell_scalar, "fillpix:badInput", scalar_error("tol", "a cell array")},
+    {IN_L, sparse_scalar, "fillpix:badInput", scalar_error("L", "a sparse double array")},
+    {IN_EPS, struct_scalar, "fillpix:badInput", scalar_error("eps", "a struct array")},
+    {IN_MAX_ITER, empty_double, "fillpix:badInput",
+     scalar_error("max_iter", "an empty double array")},
+};
+
+// Expects the call to raise `id` with `message`, having made and kept
+// nothing and changed no input.
+void expect_refused(mex_entry entry, const std::vector<mxArray*>& inputs, const char* id,
+                    const std::string& message)
+{
+    const int live_before = mex_host_live_arrays();
+    mex_host_clear_output();
+    mex_call_result r = checked_call(entry, 3, inputs);
+    EXPECT_TRUE(r.raised);
+    EXPECT_EQ(r.error_id, id);
+    EXPECT_EQ(r.error_message, message);
+    EXPECT_EQ(r.made, 0);
+    EXPECT_EQ(mex_host_live_arrays(), live_before);
+    EXPECT_EQ(mex_host_trace(), "|F|");
+}
+
+}  // namespace
+
+// Also on the variant with counted storage: a refused call holds nothing.
+TEST(Fillpix, BadInputsRaiseTheirIdentifierAndLeaveEverythingAsItWas)
+{
+    const problem pb = block_problem(4, 5, false);
+    for (const mex_entry entry : {fillpix(), scarce().entry})
+        for (double data_radius : {0.0, moving})
+            for (const bad_case& c : bad_cases) {
+                SCOPED_TRACE(std::to_string(data_radius) + " " + c.message);
+                std::vector<mxArray*> inputs = make_inputs(pb, with_data_radius(data_radius));
+                mex_host_destroy(inputs[static_cast<std::size_t>(c.slot)]);
+                inputs[static_cast<std::size_t>(c.slot)] = c.make();
+                expect_refused(entry, inputs, c.id, c.message);
+                if (entry == scarce().entry) {
+                    EXPECT_EQ(scarce().live_gateway(), 0);
+                    EXPECT_EQ(scarce().live_work(), 0);
+                }
+                destroy_all(inputs);
+            }
+}
+
+TEST(Fillpix, APixelInNeitherListIsRefusedWhenTheDataMayMove)
+{
+    problem pb = block_problem(4, 5, false);
+    // Observed pixels 17 and 2 (1-based) left out: the first in index order
+    // is named.
+    for (std::int32_t p : {17, 2}) {
+        const auto at = std::find(pb.data.begin(), pb.data.end(), p);
+        ASSERT_NE(at, pb.data.end());
+        pb.data.erase(at);
+    }
+    const std::string message =
+        "fillpix: pixel 2 is in neither region_idx nor data_idx, but with a nonzero "
+        "data_radius every pixel must be listed in at least one of them";
+    for (const mex_entry entry : {fillpix(), scarce().entry})
+        for (double data_radius : {moving, -1.0, nan_value, inf, 1e-300})
+            for (list_class cls : {as_int32, as_double}) {
+                SCOPED_TRACE(data_radius);
+                const std::vector<mxArray*> inputs =
+                    make_inputs(pb, with_data_radius(data_radius), cls);
+                expect_refused(entry, inputs, "fillpix:uncoveredPixel", message);
+                if (entry == scarce().entry) {
+                    EXPECT_EQ(scarce().live_gateway(), 0);
+                }
+                destroy_all(inputs);
+            }
+
+    // With the observed pixels held, unlisted pixels simply keep their f.
+    for (double data_radius : {0.0, -0.0}) {
+        const fillpix_args a = with_data_radius(data_radius);
+        const std::vector<mxArray*> inputs = make_inputs(pb, a);
+        expect_solve(fillpix(), pb, inputs, direct(pb, a));
+        destroy_all(inputs);
+    }
+}
+
+TEST(Fillpix, TheGatewaysOwnListsAreReleasedAfterEverySolve)
+{
+    const scarce_module& s = scarce();
+    ASSERT_NE(s.fail_from, nullptr);
+    s.fail_from(0, 0);
+    const problem pb = block_problem(8, 6, true);
+    for (double data_radius : {0.0, moving}) {
+        const fillpix_args a = with_data_radius(data_radius);
+        const direct_result d = direct(pb, a);
+        for (int nlhs : {0, 1, 3}) {
+            SCOPED_TRACE(std::to_string(data_radius) + " nlhs " + std::to_string(nlhs));
+            const std::vector<mxArray*> inputs = make_inputs(pb, a);
+            mex_call_result r = checked_call(s.entry, nlhs, inputs);
+            EXPECT_FALSE(r.raised);
+            EXPECT_EQ(r.reclaimed, 0);
+            EXPECT_TRUE(same_bits(mxGetPr(r.outputs[0]), d.u.data(), d.u.size()));
+            EXPECT_EQ(s.live_gateway(), 0);
+            EXPECT_EQ(s.live_work(), 0);
+            destroy_outputs(r);
+            destroy_all(inputs);
+        }
+    }
+}
+
+TEST(Fillpix, NoStorageRaisesOutOfMemoryAndReleasesEverything)
+{
+    const scarce_module& s = scarce();
+    ASSERT_NE(s.fail_from, nullptr);
+    const std::string for_solve = "fillpix: not enough memory for the work storage of the solve";
+    const std::string for_check = "fillpix: not enough memory to check the pixel lists";
+    // Gateway requests: the mask (moving data only, before the outputs), then
+    // the region list and the data list (after the outputs).
+    const struct {
+        double data_radius;
+        int work_nth, gateway_nth;
+        int made;
+        const std::string* message;
+    } cases[] = {
+        {0.0, 1, 0, 3, &for_solve},    {0.0, 3, 0, 3, &for_solve},
+        {moving, 1, 0, 3, &for_solve}, {moving, 4, 0, 3, &for_solve},
+        {0.0, 0, 1, 3, &for_solve},    {0.0, 0, 2, 3, &for_solve},
+        {moving, 0, 1, 0, &for_check}, {moving, 0, 2, 3, &for_solve},
+        {moving, 0, 3, 3, &for_solve},
+    };
+    const problem pb = block_problem(6, 5, false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.data_radius) + " work " + std::to_string(c.work_nth) +
+                     " gateway " + std::to_string(c.gateway_nth));
+        const std::vector<mxArray*> inputs = make_inputs(pb, with_data_radius(c.data_radius));
+        const int live_before = mex_host_live_arrays();
+        s.fail_from(c.work_nth, c.gateway_nth);
+        mex_call_result r = checked_call(s.entry, 3, inputs);
+        s.fail_from(0, 0);
+        EXPECT_TRUE(r.raised);
+        EXPECT_EQ(r.error_id, "fillpix:outOfMemory");
+        EXPECT_EQ(r.error_message, *c.message);
+        EXPECT_EQ(r.made, c.made);
+        EXPECT_EQ(r.reclaimed, 0);  // the gateway destroyed them itself
+        EXPECT_EQ(mex_host_live_arrays(), live_before);
+        EXPECT_EQ(s.live_gateway(), 0);
+        EXPECT_EQ(s.live_work(), 0);
+        destroy_all(inputs);
+    }
+
+    // With storage back, the same module solves as usual.
+    const fillpix_args a = with_data_radius(moving);
+    const std::vector<mxArray*> inputs = make_inputs(pb, a);
+    expect_solve(s.entry, pb, inputs, direct(pb, a));
+    destroy_all(inputs);
+}
+
+namespace {
+
+std::atomic<int> stray_interrupts{0};
+
+extern "C" void count_stray_fillpix_interrupt(int)
+{
+    stray_interrupts.fetch_add(1);
+}
+
+}  // namespace
+
+// A solve that would never end on its own (tol = -Inf, no cap to speak of)
+// is ended by a real SIGINT. Until the solve installs its handler the signals
+// land in the test's own handler, so one is sent every millisecond until the
+// call returns.
+TEST(Fillpix, SigintEndsALongSolveWhichThenReturnsItsOutputs)
+{
+    struct sigaction quiet = {};
+    quiet.sa_handler = count_stray_fillpix_interrupt;
+    sigemptyset(&quiet.sa_mask);
+    struct sigaction previous = {};
+    ASSERT_EQ(sigaction(SIGINT, &quiet, &previous), 0);
+
+    const problem pb = block_problem(48, 40, false);
+    for (double data_radius : {0.0, moving}) {
+        SCOPED_TRACE(data_radius);
+        fillpix_args a = with_data_radius(data_radius);
+        a.tol = -inf;
+        a.max_iter = 2147483647.0;
+        const std::vector<mxArray*> inputs = make_inputs(pb, a);
+
+        std::atomic<bool> done{false};
+        std::thread sender([&done] {
+            while (!done.load()) {
+                kill(getpid(), SIGINT);
+                usleep(1000);
+            }
+        });
+        mex_call_result r = checked_call(fillpix(), 3, inputs);
+        done.store(true);
+        sender.join();
+
+        ASSERT_FALSE(r.raised);
+        const double iterations = mxGetScalar(r.outputs[1]);
+        EXPECT_LT(iterations, a.max_iter);
+        EXPECT_GE(iterations, 0.0);
+        // The iterate is that of a solve capped at the count it reports.
+        const direct_result capped =
+            direct(pb, a, static_cast<std::int32_t>(iterations), solver_for(data_radius));
+        EXPECT_TRUE(same_bits(mxGetPr(r.outputs[0]), capped.u.data(), capped.u.size()));
+        EXPECT_TRUE(std::isfinite(mxGetScalar(r.outputs[2])));
+        destroy_outputs(r);
+        destroy_all(inputs);
+    }
+    sigaction(SIGINT, &previous, nullptr);
+
+    // The next solve runs normally.
+    const std::vector<mxArray*> again = make_inputs(pb, usual);
+    expect_solve(fillpix(), pb, again, direct(pb, usual));
+    destroy_all(again);
+}
