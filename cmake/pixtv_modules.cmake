@@ -24,6 +24,14 @@ set(PIXTV_EMBEDDED_MODULE_DIR ${PROJECT_BINARY_DIR}/embedded)
 set(PIXTV_OCTAVE_MODULE_DIR ${PROJECT_BINARY_DIR}/octave)
 set(PIXTV_MATLAB_MODULE_DIR ${PROJECT_BINARY_DIR}/matlab)
 set(PIXTV_MEX_EXPORTS ${CMAKE_CURRENT_LIST_DIR}/mex_exports.map)
+# Every module carries the whole numerical core, also the operations that no
+# gateway calls: trp_solve_weighted (core/trp_solve_weighted.h). From a
+# static library the linker takes only the objects something refers to, so
+# it is told to require that symbol, by its linker name; a link in which it
+# is missing fails. (Linking the whole core archive would clash with the
+# test variants that replace the core's work storage.)
+set(PIXTV_MODULE_REQUIRED_SYMBOLS
+    "-Wl,--require-defined=_Z18trp_solve_weightedPKdS0_S0_dS0_dRdPdS2_S2_iddS2_")
 
 # ---- Octave: flags as mkoctfile would use them for a MEX file ----
 set(PIXTV_OCTAVE_ENABLED OFF)
@@ -107,12 +115,14 @@ function(pixtv_add_module name)
   pixtv_add_embedded_module(${name}_embedded ${PIXTV_EMBEDDED_MODULE_DIR}
     SOURCES ${ARG_SOURCES} LIBRARIES ${ARG_LIBRARIES})
   set_target_properties(${name}_embedded PROPERTIES OUTPUT_NAME ${name})
+  target_link_options(${name}_embedded PRIVATE ${PIXTV_MODULE_REQUIRED_SYMBOLS})
 
   if(PIXTV_OCTAVE_ENABLED)
     add_library(${name}_octave MODULE ${ARG_SOURCES})
     target_link_libraries(${name}_octave PRIVATE
       ${ARG_LIBRARIES} pixtv_mexglue_octave pixtv_interrupt_octave)
-    target_link_options(${name}_octave PRIVATE ${PIXTV_OCTAVE_LINK_OPTIONS} ${exports})
+    target_link_options(${name}_octave PRIVATE ${PIXTV_OCTAVE_LINK_OPTIONS} ${exports}
+                        ${PIXTV_MODULE_REQUIRED_SYMBOLS})
     set_target_properties(${name}_octave PROPERTIES
       OUTPUT_NAME ${name} PREFIX "" SUFFIX ".mex"
       LIBRARY_OUTPUT_DIRECTORY ${PIXTV_OCTAVE_MODULE_DIR})
@@ -123,5 +133,6 @@ function(pixtv_add_module name)
                    LINK_TO ${ARG_LIBRARIES} pixtv_mexglue_matlab pixtv_interrupt_matlab)
     set_target_properties(${name}_matlab PROPERTIES
       LIBRARY_OUTPUT_DIRECTORY ${PIXTV_MATLAB_MODULE_DIR})
+    target_link_options(${name}_matlab PRIVATE ${PIXTV_MODULE_REQUIRED_SYMBOLS})
   endif()
 endfunction()

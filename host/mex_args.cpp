@@ -52,3 +52,26 @@ std::int32_t arg_int32(const char* module, const char* name, const mxArray* a)
 {
     return int32_from_double(arg_scalar(module, name, a));
 }
+
+const double* arg_real_entries(const char* module, const char* name, const mxArray* a,
+                               std::int32_t count)
+{
+    const char* const plural = count == 1 ? "" : "s";
+    if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a)) {
+        char given[256];
+        describe_array(a, given, sizeof given);
+        raise_error(module, "badInput",
+                    "input %s must be a real double array with at least %d element%s, "
+                    "but %s was given",
+                    name, static_cast<int>(count), plural, given);
+    }
+    // Fewer elements would send the reader past the end of the array.
+    const std::uint64_t elements = mxGetNumberOfElements(a);
+    if (count > 0 && elements < static_cast<std::uint64_t>(count))
+        raise_error(module, "badInput",
+                    "input %s must be a real double array with at least %d element%s, "
+                    "but it has %llu",
+                    name, static_cast<int>(count), plural,
+                    static_cast<unsigned long long>(elements));
+    return mxGetPr(a);
+}

@@ -25,6 +25,12 @@ double arg_scalar(const char* module, const char* name, const mxArray* a);
 // NaN, the infinities and out-of-range values giving -2147483648.
 std::int32_t arg_int32(const char* module, const char* name, const mxArray* a);
 
+// Input `name` as real double data of any shape with at least `count`
+// elements, of which the caller reads the first `count` in storage order.
+// May be null when `count` is 0.
+const double* arg_real_entries(const char* module, const char* name, const mxArray* a,
+                               std::int32_t count);
+
 // Index lists (pixel indices, int32 or double, 1-based) are read by
 // host/mex_index_list.h, into storage of the gateway's own rather than in
 // the caller's array: a host may let one storage block stand for several

@@ -1,0 +1,510 @@
+// ballstep on the embedded host: the module file is loaded and called as a
+// real host calls it, and its output and console text are compared bit for
+// bit with direct calls of trp_solve.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/trp_solve.h"
+#include "host/embedded/mex_host.h"
+#include "tests/support/bits.h"
+
+namespace {
+
+const double nan_value = std::numeric_limits<double>::quiet_NaN();
+const std::string inaccurate = "Inaccurate TRP solution. Proceed with care. \n";
+
+enum { IN_G, IN_LAM, IN_DELTA, N_INPUTS };
+
+mex_entry load_entry(const char* path)
+{
+    mex_module module{};
+    std::string error;
+    if (!mex_host_load(path, module, error))
+        ADD_FAILURE() << error;
+    return module.entry;  // kept loaded for the whole run
+}
+
+mex_entry ballstep()
+{
+    static const mex_entry entry = load_entry(BALLSTEP_MODULE);
+    return entry;
+}
+
+mex_call_result call(mex_entry entry, int nlhs, const std::vector<mxArray*>& inputs)
+{
+    std::vector<const mxArray*> prhs(inputs.begin(), inputs.end());
+    return mex_host_call(entry, nlhs, prhs.data(), static_cast<int>(prhs.size()));
+}
+
+void destroy_all(const std::vector<mxArray*>& arrays)
+{
+    for (mxArray* a : arrays)
+        mex_host_destroy(a);
+}
+
+struct direct_result {
+    std::vector<double> x;
+    std::string trace;  // what the solver printed, with its flushes
+};
+
+// trp_solve on the first n entries of g and lam, as the module should call it.
+direct_result direct(const double* g, const double* lam, double delta, std::int32_t n)
+{
+    direct_result d{std::vector<double>(static_cast<std::size_t>(n)), ""};
+    std::vector<double> w2(static_cast<std::size_t>(n));
+    double mu = 0.0;
+    mex_host_clear_output();
+    trp_solve(g, lam, delta, mu, w2.data(), n, d.x.data());
+    d.trace = mex_host_trace();
+    mex_host_clear_output();
+    return d;
+}
+
+// The call succeeded with one output of M x N whose data and console text are
+// those of the direct solve.
+void expect_x(const mex_call_result& r, std::size_t M, std::size_t N, const direct_result& d)
+{
+    ASSERT_FALSE(r.raised) << r.error_id << ": " << r.error_message;
+    EXPECT_FALSE(r.overrun);
+    EXPECT_EQ(r.made, 1);
+    EXPECT_EQ(r.reclaimed, 0);
+    ASSERT_GE(r.outputs.size(), 1u);
+    const mxArray* x = r.outputs[0];
+    ASSERT_NE(x, nullptr);
+    EXPECT_TRUE(mxIsDouble(x) && !mxIsComplex(x));
+    EXPECT_EQ(mxGetM(x), M);
+    EXPECT_EQ(mxGetN(x), N);
+    ASSERT_EQ(d.x.size(), M * N);
+    EXPECT_TRUE(same_bits(mxGetPr(x), d.x.data(), d.x.size()));
+    EXPECT_EQ(mex_host_trace(), d.trace);
+}
+
+struct problem {
+    const char* what;
+    std::size_t M, N;
+    std::vector<double> g, lam;
+    double delta;
+    const char* trace;  // what the solver prints for it
+};
+
+// Exactly representable values of both signs.
+std::vector<double> texture(std::size_t n, std::uint32_t seed, double offset)
+{
+    std::vector<double> v(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        v[i] = static_cast<double>(seed >> 20) / 1024.0 + offset;
+    }
+    return v;
+}
+
+const std::vector<problem>& problems()
+{
+    static const std::vector<problem> table = {
+        {"interior", 1, 1, {0.3}, {1.0}, 0.25, ""},
+        {"free point on the bound", 1, 1, {2.0}, {1.0}, 4.0, ""},
+        {"boundary", 2, 1, {3.0, 4.0}, {1.0, 1.0}, 1.0, ""},
+        {"boundary, row", 1, 2, {1.0, 1.0}, {1.0, 1.0}, 0.5, ""},
+        {"negative curvature", 2, 1, {1.0, 1.0}, {-1.0, 2.0}, 1.0, ""},
+        {"steps short of the root", 1, 1, {1.0}, {0.0}, 1e-12, ""},
+        {"no root above the lower bound", 2, 1, {0.0, 1.0}, {0.0, 1.0}, 10.0,
+         "Inaccurate TRP solution. Proceed with care. \n|F|"},
+        {"zero g, NaN multiplier", 2, 1, {0.0, 0.0}, {0.0, 1.0}, 1.0, ""},
+        {"matrix, mixed curvature", 3, 4, texture(12, 7u, -1.0), texture(12, 99u, -0.5), 2.0, ""},
+        {"matrix, positive curvature", 4, 3, texture(12, 5u, -2.0), texture(12, 11u, 0.25),
+         1e6, ""},
+    };
+    return table;
+}
+
+void destroy_outputs(const mex_call_result& r)
+{
+    for (mxArray* a : r.outputs)
+        mex_host_destroy(a);
+}
+
+}  // namespace
+
+TEST(Ballstep, WrongInputCountPrintsWithoutFlushAndCreatesNothing)
+{
+    const int counts[] = {0, 2, 4};
+    const int nlhs_values[] = {0, 1};
+    for (int nrhs : counts)
+        for (int nlhs : nlhs_values) {
+            SCOPED_TRACE(std::to_string(nrhs) + " inputs, nlhs " + std::to_string(nlhs));
+            std::vector<mxArray*> inputs;
+            for (int k = 0; k < nrhs; ++k)
+                inputs.push_back(mex_host_scalar(1.0));
+            const int live_before = mex_host_live_arrays();
+            mex_host_clear_output();
+            mex_call_result r = call(ballstep(), nlhs, inputs);
+            EXPECT_EQ(mex_host_trace(), "Should contain 3 input parameters but has " +
+                                            std::to_string(nrhs) + "\n");
+            EXPECT_EQ(mex_host_flushes(), 0);
+            EXPECT_FALSE(r.raised);
+            EXPECT_EQ(r.made, 0);
+            EXPECT_FALSE(r.overrun);
+            for (mxArray* a : r.outputs)
+                EXPECT_EQ(a, nullptr);
+            EXPECT_EQ(mex_host_live_arrays(), live_before);
+            destroy_all(inputs);
+        }
+}
+
+TEST(Ballstep, MatchesTheDirectSolveWithItsWarnings)
+{
+    for (const problem& p : problems()) {
+        SCOPED_TRACE(p.what);
+        const std::int32_t n = static_cast<std::int32_t>(p.g.size());
+        const direct_result d = direct(p.g.data(), p.lam.data(), p.delta, n);
+        EXPECT_EQ(d.trace, p.trace);
+        const std::vector<mxArray*> inputs = {mex_host_double(p.M, p.N, p.g.data()),
+                                              mex_host_double(p.M, p.N, p.lam.data()),
+                                              mex_host_scalar(p.delta)};
+        mex_host_clear_output();
+        mex_call_result r = call(ballstep(), 1, inputs);
+        expect_x(r, p.M, p.N, d);
+        EXPECT_TRUE(same_bits(mxGetPr(inputs[IN_G]), p.g.data(), p.g.size()));
+        EXPECT_TRUE(same_bits(mxGetPr(inputs[IN_LAM]), p.lam.data(), p.lam.size()));
+        destroy_outputs(r);
+        destroy_all(inputs);
+    }
+}
+
+TEST(Ballstep, WarningIsPrintedAndFlushedOnTheHostConsole)
+{
+    const double g[] = {0.0, 1.0};
+    const double lam[] = {0.0, 1.0};
+    const std::vector<mxArray*> inputs = {mex_host_double(2, 1, g), mex_host_double(2, 1, lam),
+                                          mex_host_scalar(10.0)};
+    mex_host_clear_output();
+    mex_call_result r = call(ballstep(), 1, inputs);
+    ASSERT_FALSE(r.raised);
+    EXPECT_EQ(mex_host_output(), inaccurate);
+    EXPECT_EQ(mex_host_trace(), inaccurate + "|F|");
+    EXPECT_EQ(mex_host_flushes(), 1);
+    destroy_outputs(r);
+    destroy_all(inputs);
+}
+
+namespace {
+
+// lam as something other than the shape of g: a g of n entries reads the
+// first n entries of lam in storage order.
+struct lam_shape {
+    const char* what;
+    std::vector<mwSize> dims;
+};
+
+mxArray* lam_array(const lam_shape& s, const std::vector<double>& values)
+{
+    mxArray* a = mex_host_array_nd(mxDOUBLE_CLASS, s.dims.data(), static_cast<int>(s.dims.size()));
+    double* data = mxGetPr(a);
+    for (std::size_t i = 0; i < mxGetNumberOfElements(a); ++i)
+        data[i] = i < values.size() ? values[i] : nan_value;  // extra entries: never read
+    return a;
+}
+
+}  // namespace
+
+TEST(Ballstep, LamOfAnyShapeWithEnoughEntriesGivesTheSameX)
+{
+    const std::size_t M = 6, N = 1;
+    const std::vector<double> g = texture(6, 3u, -2.0);
+    const std::vector<double> lam = texture(6, 17u, -1.0);
+    const double delta = 1.5;
+    const direct_result d = direct(g.data(), lam.data(), delta, 6);
+    const lam_shape shapes[] = {
+        {"column", {6, 1}}, {"row", {1, 6}},        {"2x3", {2, 3}},
+        {"1x2x3", {1, 2, 3}}, {"longer row", {1, 9}}, {"4x4", {4, 4}},
+    };
+    for (const lam_shape& s : shapes) {
+        SCOPED_TRACE(s.what);
+        const std::vector<mxArray*> inputs = {mex_host_double(M, N, g.data()), lam_array(s, lam),
+                                              mex_host_scalar(delta)};
+        mex_host_clear_output();
+        mex_call_result r = call(ballstep(), 1, inputs);
+        expect_x(r, M, N, d);
+        destroy_outputs(r);
+        destroy_all(inputs);
+    }
+
+    // g as a 2x3 matrix, lam as a column: x takes the shape of g.
+    const std::vector<mxArray*> inputs = {mex_host_double(2, 3, g.data()),
+                                          mex_host_double(6, 1, lam.data()),
+                                          mex_host_scalar(delta)};
+    mex_host_clear_output();
+    mex_call_result r = call(ballstep(), 1, inputs);
+    expect_x(r, 2, 3, d);
+    destroy_outputs(r);
+    destroy_all(inputs);
+}
+
+TEST(Ballstep, OneArrayAsBothGAndLam)
+{
+    const double v[] = {2.0, 3.0, 0.5};
+    const direct_result d = direct(v, v, 1.0, 3);
+    mxArray* both = mex_host_double(3, 1, v);
+    const std::vector<mxArray*> inputs = {both, both, mex_host_scalar(1.0)};
+    mex_host_clear_output();
+    mex_call_result r = call(ballstep(), 1, inputs);
+    expect_x(r, 3, 1, d);
+    EXPECT_TRUE(same_bits(mxGetPr(both), v, 3));
+    destroy_outputs(r);
+    mex_host_destroy(both);
+    mex_host_destroy(inputs[IN_DELTA]);
+}
+
+namespace {
+
+mxArray* delta_scalar() { return mex_host_scalar(0.5); }
+mxArray* delta_row()
+{
+    const double v[] = {0.5, 100.0, -1.0};
+    return mex_host_double(1, 3, v);
+}
+mxArray* delta_matrix()
+{
+    const double v[] = {0.5, nan_value, 7.0, 0.0};
+    return mex_host_double(2, 2, v);
+}
+mxArray* delta_int32_one()
+{
+    const std::int32_t v[] = {1, 50};
+    return mex_host_int32(1, 2, v);
+}
+mxArray* delta_true()
+{
+    mxArray* a = mex_host_array(mxLOGICAL_CLASS, 1, 1, mxREAL);
+    static_cast<unsigned char*>(mxGetData(a))[0] = 1;
+    return a;
+}
+
+}  // namespace
+
+TEST(Ballstep, DeltaContributesItsFirstElement)
+{
+    const double g[] = {3.0, 4.0, -1.0};
+    const double lam[] = {1.0, 2.0, 0.5};
+    const struct {
+        mxArray* (*make)();
+        double reaches_solver;
+    } cases[] = {{delta_scalar, 0.5}, {delta_row, 0.5},  {delta_matrix, 0.5},
+                 {delta_int32_one, 1.0}, {delta_true, 1.0}};
+    for (const auto& c : cases) {
+        const std::vector<mxArray*> inputs = {mex_host_double(3, 1, g), mex_host_double(3, 1, lam),
+                                              c.make()};
+        SCOPED_TRACE(std::string(mxGetClassName(inputs[IN_DELTA])) + " " +
+                     std::to_string(mxGetNumberOfElements(inputs[IN_DELTA])));
+        const direct_result d = direct(g, lam, c.reaches_solver, 3);
+        mex_host_clear_output();
+        mex_call_result r = call(ballstep(), 1, inputs);
+        expect_x(r, 3, 1, d);
+        destroy_outputs(r);
+        destroy_all(inputs);
+    }
+}
+
+TEST(Ballstep, EmptyGGivesAnEmptyXOfItsShape)
+{
+    const std::size_t shapes[][2] = {{0, 0}, {0, 3}, {3, 0}};
+    const double lam_values[] = {1.0, 2.0};
+    for (const auto& shape : shapes)
+        for (std::size_t lam_count : {std::size_t{0}, std::size_t{2}}) {
+            SCOPED_TRACE(std::to_string(shape[0]) + "x" + std::to_string(shape[1]) + ", lam of " +
+                         std::to_string(lam_count));
+            // The empty arrays of the embedded host have no data at all, so
+            // any read of an entry would fault.
+            const std::vector<mxArray*> inputs = {mex_host_double(shape[0], shape[1], nullptr),
+                                                  mex_host_double(1, lam_count, lam_values),
+                                                  mex_host_scalar(1.0)};
+            mex_host_clear_output();
+            mex_call_result r = call(ballstep(), 1, inputs);
+            expect_x(r, shape[0], shape[1], direct_result{{}, ""});
+            destroy_outputs(r);
+            destroy_all(inputs);
+        }
+}
+
+namespace {
+
+mxArray* good_g()
+{
+    const double v[] = {1.0, -2.0, 3.0};
+    return mex_host_double(3, 1, v);
+}
+mxArray* good_lam()
+{
+    const double v[] = {1.0, 0.5, -0.25};
+    return mex_host_double(3, 1, v);
+}
+mxArray* good_delta() { return mex_host_scalar(2.0); }
+mxArray* scalar_g() { return mex_host_scalar(1.0); }
+
+mxArray* uint8_3x1() { return mex_host_array(mxUINT8_CLASS, 3, 1, mxREAL); }
+mxArray* single_3x1() { return mex_host_array(mxSINGLE_CLASS, 3, 1, mxREAL); }
+mxArray* logical_3x1() { return mex_host_array(mxLOGICAL_CLASS, 3, 1, mxREAL); }
+mxArray* int32_3x1() { return mex_host_array(mxINT32_CLASS, 3, 1, mxREAL); }
+mxArray* complex_3x1() { return mex_host_array(mxDOUBLE_CLASS, 3, 1, mxCOMPLEX); }
+mxArray* sparse_3x1() { return mex_host_sparse(3, 1); }
+mxArray* char_3x1() { return mex_host_array(mxCHAR_CLASS, 3, 1, mxREAL); }
+mxArray* cell_1x1() { return mex_host_array(mxCELL_CLASS, 1, 1, mxREAL); }
+mxArray* struct_1x1() { return mex_host_array(mxSTRUCT_CLASS, 1, 1, mxREAL); }
+mxArray* cube_2x2x2()
+{
+    const mwSize dims[] = {2, 2, 2};
+    return mex_host_array_nd(mxDOUBLE_CLASS, dims, 3);
+}
+mxArray* double_2x1() { return mex_host_double(2, 1, nullptr); }
+mxArray* empty_double() { return mex_host_double(0, 0, nullptr); }
+mxArray* empty_row() { return mex_host_double(1, 0, nullptr); }
+mxArray* complex_scalar() { return mex_host_array(mxDOUBLE_CLASS, 1, 1, mxCOMPLEX); }
+mxArray* sparse_scalar() { return mex_host_sparse(1, 1); }
+mxArray* char_scalar() { return mex_host_array(mxCHAR_CLASS, 1, 1, mxREAL); }
+mxArray* wide_shape() { return mex_host_unbacked(1, 2147483648u); }
+mxArray* big_shape() { return mex_host_unbacked(65536, 32768); }
+
+const std::string bad_g = "ballstep: input g must be a real double matrix, but ";
+const std::string bad_lam =
+    "ballstep: input lam must be a real double array with at least 3 elements, but ";
+const std::string bad_delta = "ballstep: input delta must be a real numeric scalar, but ";
+const std::string too_large =
+    ", but at most 2147483647 rows, columns and elements are supported";
+
+struct bad_case {
+    mxArray* (*g)();
+    mxArray* (*lam)();
+    mxArray* (*delta)();
+    const char* id;
+    std::string message;
+};
+
+const bad_case bad_cases[] = {
+    {uint8_3x1, good_lam, good_delta, "ballstep:badInput", bad_g + "a uint8 array was given"},
+    {single_3x1, good_lam, good_delta, "ballstep:badInput", bad_g + "a single array was given"},
+    {logical_3x1, good_lam, good_delta, "ballstep:badInput", bad_g + "a logical array was given"},
+    {complex_3x1, good_lam, good_delta, "ballstep:badInput", bad_g + "a complex double array was given"},
+    {sparse_3x1, good_lam, good_delta, "ballstep:badInput", bad_g + "a sparse double array was given"},
+    {char_3x1, good_lam, good_delta, "ballstep:badInput", bad_g + "a char array was given"},
+    {cell_1x1, good_lam, good_delta, "ballstep:badInput", bad_g + "a cell array was given"},
+    {cube_2x2x2, good_lam, good_delta, "ballstep:badInput", bad_g + "a 3-D double array was given"},
+    {wide_shape, good_lam, good_delta, "ballstep:tooLarge", "ballstep: input g is 1x2147483648" + too_large},
+    {big_shape, good_lam, good_delta, "ballstep:tooLarge", "ballstep: input g is 65536x32768" + too_large},
+    {good_g, double_2x1, good_delta, "ballstep:badInput", bad_lam + "it has 2"},
+    {good_g, empty_double, good_delta, "ballstep:badInput", bad_lam + "it has 0"},
+    {scalar_g, empty_row, good_delta, "ballstep:badInput",
+     "ballstep: input lam must be a real double array with at least 1 element, but it has 0"},
+    {good_g, uint8_3x1, good_delta, "ballstep:badInput", bad_lam + "a uint8 array was given"},
+    {good_g, int32_3x1, good_delta, "ballstep:badInput", bad_lam + "an int32 array was given"},
+    {good_g, single_3x1, good_delta, "ballstep:badInput", bad_lam + "a single array was given"},
+    {good_g, logical_3x1, good_delta, "ballstep:badInput", bad_lam + "a logical array was given"},
+    {good_g, complex_3x1, good_delta, "ballstep:badInput", bad_lam + "a complex double array was given"},
+    {good_g, sparse_3x1, good_delta, "ballstep:badInput", bad_lam + "a sparse double array was given"},
+    {good_g, cell_1x1, good_delta, "ballstep:badInput", bad_lam + "a cell array was given"},
+    {good_g, good_lam, empty_double, "ballstep:badInput", bad_delta + "an empty double array was given"},
+    {good_g, good_lam, empty_row, "ballstep:badInput", bad_delta + "an empty double array was given"},
+    {good_g, good_lam, complex_scalar, "ballstep:badInput", bad_delta + "a complex double array was given"},
+    {good_g, good_lam, sparse_scalar, "ballstep:badInput", bad_delta + "a sparse double array was given"},
+    {good_g, good_lam, char_scalar, "ballstep:badInput", bad_delta + "a char array was given"},
+    {good_g, good_lam, cell_1x1, "ballstep:badInput", bad_delta + "a cell array was given"},
+    {good_g, good_lam, struct_1x1, "ballstep:badInput", bad_delta + "a struct array was given"},
+};
+
+// The real data of an input, where it has any, to see that a call left it
+// alone.
+std::vector<double> contents(const mxArray* a)
+{
+    const double* data = mxGetPr(a);
+    if (data == nullptr || mxIsSparse(a))
+        return {};
+    return std::vector<double>(data, data + mxGetNumberOfElements(a));
+}
+
+}  // namespace
+
+TEST(Ballstep, BadInputsRaiseTheirIdentifierAndLeaveEverythingAsItWas)
+{
+    for (const bad_case& c : bad_cases) {
+        SCOPED_TRACE(c.message);
+        const std::vector<mxArray*> inputs = {c.g(), c.lam(), c.delta()};
+        std::vector<std::vector<double>> before;
+        for (const mxArray* a : inputs)
+            before.push_back(contents(a));
+        const int live_before = mex_host_live_arrays();
+        mex_host_clear_output();
+
+        mex_call_result r = call(ballstep(), 1, inputs);
+        EXPECT_TRUE(r.raised);
+        EXPECT_EQ(r.error_id, c.id);
+        EXPECT_EQ(r.error_message, c.message);
+        EXPECT_EQ(r.made, 0);
+        EXPECT_FALSE(r.overrun);
+        EXPECT_EQ(mex_host_trace(), "");
+        EXPECT_EQ(mex_host_live_arrays(), live_before);
+        for (std::size_t k = 0; k < inputs.size(); ++k)
+            EXPECT_TRUE(same_bits(contents(inputs[k]), before[k])) << "input " << k;
+        destroy_all(inputs);
+    }
+}
+
+TEST(Ballstep, NoWorkStorageRaisesOutOfMemoryAndDestroysTheOutput)
+{
+    const mex_entry nomem = load_entry(BALLSTEP_NOMEM_MODULE);
+    ASSERT_NE(nomem, nullptr);
+    const problem& p = problems()[2];  // one that runs the Newton steps
+    const std::vector<mxArray*> inputs = {mex_host_double(p.M, p.N, p.g.data()),
+                                          mex_host_double(p.M, p.N, p.lam.data()),
+                                          mex_host_scalar(p.delta)};
+    const int live_before = mex_host_live_arrays();
+    const int bad_destroys_before = mex_host_bad_destroys();
+    mex_host_clear_output();
+    mex_call_result r = call(nomem, 1, inputs);
+    EXPECT_TRUE(r.raised);
+    EXPECT_EQ(r.error_id, "ballstep:outOfMemory");
+    EXPECT_EQ(r.error_message, "ballstep: not enough memory for the work storage of the solve");
+    EXPECT_EQ(r.made, 1);
+    EXPECT_EQ(r.reclaimed, 0);  // the gateway destroyed it itself
+    EXPECT_EQ(mex_host_bad_destroys(), bad_destroys_before);
+    EXPECT_EQ(mex_host_live_arrays(), live_before);
+    EXPECT_EQ(mex_host_trace(), "");
+    EXPECT_TRUE(same_bits(mxGetPr(inputs[IN_G]), p.g.data(), p.g.size()));
+    destroy_all(inputs);
+
+    // An empty problem needs no work storage and still gets its empty x.
+    const std::vector<mxArray*> empty = {mex_host_double(0, 3, nullptr),
+                                         mex_host_double(0, 0, nullptr), mex_host_scalar(1.0)};
+    mex_call_result e = call(nomem, 1, empty);
+    expect_x(e, 0, 3, direct_result{{}, ""});
+    destroy_outputs(e);
+    destroy_all(empty);
+}
+
+TEST(Ballstep, OutputCountsTakeOnlyWhatTheHostHasRoomFor)
+{
+    const problem& p = problems()[4];  // negative curvature
+    const direct_result d =
+        direct(p.g.data(), p.lam.data(), p.delta, static_cast<std::int32_t>(p.g.size()));
+    for (int nlhs = 0; nlhs <= 2; ++nlhs) {
+        SCOPED_TRACE(nlhs);
+        const std::vector<mxArray*> inputs = {mex_host_double(p.M, p.N, p.g.data()),
+                                              mex_host_double(p.M, p.N, p.lam.data()),
+                                              mex_host_scalar(p.delta)};
+        const int live_before = mex_host_live_arrays();
+        const int bad_destroys_before = mex_host_bad_destroys();
+        mex_host_clear_output();
+        mex_call_result r = call(ballstep(), nlhs, inputs);
+        expect_x(r, p.M, p.N, d);
+        ASSERT_EQ(r.outputs.size(), static_cast<std::size_t>(nlhs > 1 ? nlhs : 1));
+        for (std::size_t k = 1; k < r.outputs.size(); ++k)
+            EXPECT_EQ(r.outputs[k], nullptr);  // the multiplier is never returned
+        EXPECT_EQ(r.foreign_outputs, 0);
+        destroy_outputs(r);
+        EXPECT_EQ(mex_host_live_arrays(), live_before);
+        EXPECT_EQ(mex_host_bad_destroys(), bad_destroys_before);
+        destroy_all(inputs);
+    }
+}
