@@ -381,7 +381,8 @@ TEST(Fillpix, DataRadiusOfExactlyZeroHoldsTheDataAndAnyOtherLetsItMove)
         const fillpix_args a = with_data_radius(c.data_radius);
         const direct_result expected = direct(pb, a, 40, c.expected);
         // The other solver gives other bits, so the table tells them apart.
-        const direct_result other = direct(pb, a, 40, c.expected == fixed_data ? two_balls : fixed_data);
+        const direct_result other =
+            direct(pb, a, 40, c.expected == fixed_data ? two_balls : fixed_data);
         ASSERT_FALSE(same_bits(expected.u, other.u) && same_bits(expected.gap, other.gap));
 
         const std::vector<mxArray*> inputs = make_inputs(pb, a);
@@ -627,7 +628,8 @@ const bad_case bad_cases[] = {
      class_error("data_idx", "a complex double array")},
     {IN_REGION_IDX, complex_int32_list, "fillpix:badIndex",
      class_error("region_idx", "a complex int32 array")},
-    {IN_DATA_IDX, sparse_list, "fillpix:badIndex", class_error("data_idx", "a sparse double array")},
+    {IN_DATA_IDX, sparse_list, "fillpix:badIndex",
+     class_error("data_idx", "a sparse double array")},
     {IN_REGION_IDX, char_list, "fillpix:badIndex", class_error("region_idx", "a char array")},
     {IN_DATA_IDX, cell_list, "fillpix:badIndex", class_error("data_idx", "a cell array")},
     {IN_REGION_IDX, empty_logical, "fillpix:badIndex",
