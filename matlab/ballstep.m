@@ -1,0 +1,59 @@
+%BALLSTEP Trust-region step of a diagonal quadratic.
+%   X = BALLSTEP(G, LAM, DELTA) minimises
+%       0.5 * X' * diag(LAM) * X - G' * X   subject to   norm(X)^2 <= DELTA,
+%   the trust-region subproblem of a quadratic with a diagonal Hessian.
+%   The solution is X = G ./ (LAM + MU) with a multiplier
+%   MU >= max(0, -min(LAM)): MU = 0 when every LAM is positive and G./LAM lies
+%   strictly inside the ball; otherwise MU solves norm(X)^2 = DELTA, found
+%   by 30 safeguarded Newton steps. MU is not returned.
+%
+%   Inputs, all three required, in this order:
+%     G      the linear term: a real double matrix of any size (usually a
+%            vector) with n = numel(G) elements. Not changed.
+%     LAM    the diagonal of the Hessian: a real double array with at least
+%            n elements, of which the first n in storage order are used,
+%            whatever its shape. May be negative (an indefinite quadratic).
+%     DELTA  the bound on the squared Euclidean norm of X: the square of the
+%            trust-region radius, in the units of X squared. A scalar; of a
+%            matrix the first element is used.
+%
+%   Output:
+%     X      the minimiser, the size of G. An empty G gives an empty X.
+%
+%   The solve always runs the same fixed number of steps; it cannot be
+%   interrupted (it is short) and has no tolerance. When the Newton steps
+%   end with norm(X)^2 more than 1e-7 below DELTA, BALLSTEP prints "Inaccurate TRP solution. Proceed with care."
+%   and returns X as it is: check the result before use. NaN in G or LAM,
+%   or a G of zeros with min(LAM) <= 0, gives NaN in X.
+%
+%   Errors (nothing is assigned):
+%     ballstep:badInput     G is not a real double matrix, LAM is not real
+%                           double or has fewer than numel(G) elements, or
+%                           DELTA is empty, complex, sparse, text, cell or
+%                           struct.
+%     ballstep:tooLarge     G has more than 2^31-1 rows, columns or elements.
+%     ballstep:outOfMemory  the output or the work vector (numel(G)
+%                           doubles) could not be had.
+%   Called with other than three inputs, BALLSTEP prints "Should contain 3
+%   input parameters but has N" and returns no output.
+%
+%   Example:
+%     g = [3; 4]; lam = [1; 1];
+%     x = ballstep(g, lam, 1)        % the bound is active: x = [0.6; 0.8]
+%     x = ballstep(g, lam, 100)      % inside the ball: x = g ./ lam
+%     x = ballstep([1; 1], [-1; 2], 1);   % indefinite: norm(x) = 1
+%     fprintf('norm(x)^2 = %.12f\n', norm(x)^2);
+%
+%   See also CALMPIX, FILLPIX, PIXTV_BUILD.
+
+%!test
+%! assert(ballstep([3; 4], [1; 1], 1), [0.6; 0.8], 1e-12);
+%!test
+%! assert(ballstep([0.3 0.6], [1 2], 1), [0.3 0.3], 0);
+%!test
+%! x = ballstep([1; 1], [-1; 2], 1);
+%! assert(norm(x)^2, 1, 1e-9);
+%!test
+%! % lam is read by its first numel(g) elements, whatever its shape.
+%! assert(ballstep([3; 4], [1 1 7], 1), ballstep([3; 4], [1; 1], 1));
+%!error id=ballstep:badInput ballstep([1; 2], 1, 1)

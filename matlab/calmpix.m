@@ -1,0 +1,97 @@
+%CALMPIX Constrained total-variation denoising of a grey-level image.
+%   U = CALMPIX(F, ALPHA, TOL, L, EPS, MAX_ITER, SCHEDULE) returns the image
+%   U of least total variation among all images within Euclidean distance
+%   ALPHA of the observed image F: norm(U(:) - F(:)) <= ALPHA.
+%   [U, ITERATIONS, GAP] = CALMPIX(...) also returns the number of completed
+%   iterations and the last duality gap.
+%
+%   The total variation of an M-by-N image U is the sum, over the pixels
+%   (k, j) with k < M and j < N, of
+%       sqrt((U(k+1,j) - U(k,j))^2 + (U(k,j+1) - U(k,j))^2).
+%   The solver is an accelerated first-order scheme on a smoothed total
+%   variation: differences shorter than EPS are taken quadratically.
+%
+%   Inputs, all seven required, in this order:
+%     F         the observed image, an M-by-N real double matrix (a row or
+%               a column is allowed), in pixel-value units: 0..1, 0..255 or
+%               whatever the image uses. F is not changed.
+%     ALPHA     radius of the ball around F, in the Euclidean norm of the
+%               whole image taken as one vector, in pixel-value units. For
+%               Gaussian noise of standard deviation SIGMA, about
+%               0.95*SIGMA*sqrt(numel(F)) (the discrepancy principle, see
+%               PIXTV_DEMO).
+%     TOL       the solve stops once GAP is below TOL. Units of total
+%               variation (pixel-value differences summed over the image).
+%               The smoothing keeps GAP above a floor of at most
+%               (M-1)*(N-1)*EPS/4, so TOL = numel(F)*EPS/4 is always
+%               reachable; a TOL below the floor runs to MAX_ITER.
+%     L         inverse step length, at least the Lipschitz constant of the
+%               smoothed total variation's gradient: 8/EPS. A larger L takes
+%               shorter steps; a smaller one may fail to converge.
+%     EPS       smoothing threshold, in pixel-value units: about the size of
+%               the smallest step between neighbours that should count as
+%               an edge, e.g. 0.01 for images in 0..1. A smaller EPS is closer
+%               to the exact total variation but needs a larger L and more
+%               iterations.
+%     MAX_ITER  cap on the number of iterations, truncated toward zero. A
+%               value of 0 or less (and NaN or Inf) runs no iteration:
+%               U = F, ITERATIONS = 0, GAP = 0.
+%     SCHEDULE  weights of the accelerated scheme: 1 selects the quadratic
+%               weights (usually fewer iterations), any other value the
+%               linear ones. Truncated toward zero, so 1.5 counts as 1.
+%   Scalar inputs may be double, single, integer or logical.
+%
+%   Outputs:
+%     U           the restored image, M-by-N like F, in F's units.
+%     ITERATIONS  the number of completed iterations (a double).
+%     GAP         the last duality gap: the total variation of the last
+%                 evaluated iterate minus a lower bound of the least total
+%                 variation in the ball. When MAX_ITER ends the solve, it
+%                 belongs to the iterate before the last update.
+%
+%   Stopping: the solve ends when GAP falls below TOL, when MAX_ITER
+%   iterations are done, or when the user presses Ctrl-C. After Ctrl-C the
+%   solve returns its current iterate normally: the statement completes
+%   and U, ITERATIONS and GAP are assigned (ITERATIONS says how far it
+%   got); a further Ctrl-C interrupts as usual. The arithmetic follows a
+%   fixed order, so results are reproducible bit for bit.
+%
+%   Errors (nothing is assigned and the inputs are unchanged):
+%     calmpix:badInput     F is not a real double matrix (single, integer,
+%                          complex, sparse, logical, text, cell, struct or
+%                          N-D), or a scalar input is empty, complex,
+%                          sparse, text, cell or struct.
+%     calmpix:tooLarge     F has more than 2^31-1 rows, columns or elements.
+%     calmpix:outOfMemory  the outputs or the work storage (a few images
+%                          the size of F) could not be had.
+%   Called with other than seven inputs, CALMPIX prints "Should contain 7
+%   input parameters but has N" and returns no outputs.
+%
+%   Example:
+%     g = kron([0.2 0.8; 0.8 0.2], ones(32));   % 64-by-64 test image
+%     f = g + 0.1 * randn(size(g));             % noise, sigma = 0.1
+%     epsilon = 0.01;
+%     [u, it, gap] = calmpix(f, 0.95 * 0.1 * sqrt(numel(f)), ...
+%                            numel(f) * epsilon / 4, 8 / epsilon, epsilon, 500, 1);
+%     fprintf('%d iterations, gap %.3g, rms error %.3f before, %.3f after\n', ...
+%             it, gap, sqrt(mean((f(:) - g(:)).^2)), sqrt(mean((u(:) - g(:)).^2)));
+%
+%   See also FILLPIX, BALLSTEP, PIXTV_DEMO, PIXTV_BUILD.
+
+%!shared f
+%! f = mod(reshape(0:299, 15, 20) * 37, 101) / 100;
+%!test
+%! [u, it, gap] = calmpix(f, 1, 1e-6, 8 / 0.05, 0.05, 200, 1);
+%! assert(size(u), size(f));
+%! assert(norm(u(:) - f(:)) <= 1 + 1e-12);
+%! assert(it > 0 && it <= 200 && gap >= 0);
+%!test
+%! % No iteration: the observed image comes back unchanged.
+%! [u, it, gap] = calmpix(f, 1, 1e-6, 8, 0.05, 0, 1);
+%! assert(isequal(u, f) && it == 0 && gap == 0);
+%!test
+%! % A constant image has no variation to remove.
+%! [u, it] = calmpix(ones(8, 9), 1, 1e-6, 8 / 0.05, 0.05, 100, 2);
+%! assert(isequal(u, ones(8, 9)) && it == 0);
+%!error id=calmpix:badInput calmpix(single(f), 1, 1e-6, 8, 0.05, 10, 1)
+%!error id=calmpix:badInput calmpix(f, [], 1e-6, 8, 0.05, 10, 1)

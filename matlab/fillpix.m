@@ -1,0 +1,123 @@
+%FILLPIX Total-variation inpainting of a region of a grey-level image.
+%   U = FILLPIX(F, REGION_IDX, DATA_IDX, DATA_RADIUS, REGION_RADIUS,
+%               REGION_CENTRE, TOL, L, EPS, MAX_ITER)
+%   fills in the pixels of F listed in REGION_IDX with the image U of least
+%   total variation whose region pixels, taken together as one vector, lie
+%   within Euclidean distance REGION_RADIUS of the constant REGION_CENTRE.
+%   The pixels listed in DATA_IDX are the observed ones:
+%     DATA_RADIUS == 0  they keep their values in F (and so does every
+%                       pixel listed in neither list);
+%     otherwise         they may move too, as one vector within Euclidean
+%                       distance DATA_RADIUS of their values in F, which
+%                       also removes noise from them. Every pixel must then
+%                       be listed in REGION_IDX or DATA_IDX.
+%   [U, ITERATIONS, GAP] = FILLPIX(...) also returns the number of
+%   completed iterations and the last duality gap.
+%
+%   The total variation is that of CALMPIX: the sum over the pixels (k, j),
+%   k < M, j < N, of the length of (U(k+1,j) - U(k,j), U(k,j+1) - U(k,j)).
+%
+%   Inputs, all ten required, in this order:
+%     F              the observed image, an M-by-N real double matrix, in
+%                    pixel-value units. Its values at the region pixels are
+%                    where the solve starts from (e.g. REGION_CENTRE). F is
+%                    not changed.
+%     REGION_IDX     the pixels to fill in: linear indices from 1 to
+%                    numel(F) in column-major order (what FIND returns, or
+%                    sub2ind(size(F), row, col)), int32 or whole doubles,
+%                    of any shape; may be empty. Not changed.
+%     DATA_IDX       the observed pixels, in the same form; usually all the
+%                    others, e.g. find(~mask) for a logical region MASK.
+%     DATA_RADIUS    0 holds the observed pixels fixed. Otherwise the
+%                    radius of their ball in the Euclidean norm of the
+%                    observed pixels taken as one vector, in pixel-value
+%                    units: for Gaussian noise of standard deviation SIGMA
+%                    about 0.95*SIGMA*sqrt(numel(DATA_IDX)).
+%     REGION_RADIUS  radius of the region's ball, in the Euclidean norm of
+%                    the region pixels taken as one vector, in pixel-value
+%                    units. Make it large enough to hold the truth, e.g.
+%                    sqrt(numel(REGION_IDX)) * max(c, 1 - c) for images in
+%                    0..1 and REGION_CENTRE c: then it only keeps the
+%                    filled-in values in range.
+%     REGION_CENTRE  the value at the centre of the region's ball, in
+%                    pixel-value units, e.g. mean(F(DATA_IDX)).
+%     TOL            the solve stops once GAP is below TOL; units of total
+%                    variation. The smoothing keeps GAP above a floor of at
+%                    most (M-1)*(N-1)*EPS/4, so TOL = numel(F)*EPS/4 is
+%                    always above it; a TOL below the floor runs to MAX_ITER.
+%                    Large holes fill slowly, long after GAP nears the
+%                    floor. With DATA_RADIUS 0 the floor is at most that of
+%                    F (the sum over its total-variation terms of
+%                    m - m^2/max(m, EPS), m the term's length) plus
+%                    3*numel(REGION_IDX)*EPS/4: a closer TOL (PIXTV_DEMO).
+%                    Otherwise use TOL = 0 and a few hundred iterations.
+%     L              inverse step length: 8/EPS, the Lipschitz constant of
+%                    the smoothed total variation's gradient.
+%     EPS            smoothing threshold in pixel-value units, e.g. 0.01 for
+%                    images in 0..1 (see CALMPIX).
+%     MAX_ITER       cap on the number of iterations, truncated toward zero;
+%                    0 or less (and NaN or Inf) runs none: U = F.
+%   Scalar inputs may be double, single, integer or logical. The iteration
+%   uses the linear weights (the SCHEDULE of CALMPIX other than 1).
+%
+%   Outputs:
+%     U           the restored image, M-by-N like F, in F's units. With
+%                 DATA_RADIUS == 0, U equals F bit for bit outside REGION_IDX.
+%     ITERATIONS  the number of completed iterations (a double).
+%     GAP         the last duality gap: the total variation of the last
+%                 evaluated iterate minus a lower bound of the least one
+%                 (a bound when each pixel is in exactly one list). When
+%                 MAX_ITER ends the solve, it belongs to the iterate before
+%                 the last update.
+%
+%   Stopping: the solve ends when GAP falls below TOL, when MAX_ITER
+%   iterations are done, or when the user presses Ctrl-C. After Ctrl-C the
+%   solve returns its current iterate normally: the statement completes
+%   and U, ITERATIONS and GAP are assigned; a further Ctrl-C interrupts as
+%   usual. The arithmetic follows a fixed order, so results are
+%   reproducible bit for bit.
+%
+%   Errors (nothing is assigned and the inputs are unchanged):
+%     fillpix:badInput        F is not a real double matrix, or a scalar
+%                             input is empty, complex, sparse, text, cell or
+%                             struct.
+%     fillpix:badIndex        an index list is not int32 or real double, or
+%                             an entry is not a whole number from 1 to
+%                             numel(F); the message names the first one.
+%     fillpix:uncoveredPixel  DATA_RADIUS is not 0 and a pixel is in neither
+%                             list; the message names the first one.
+%     fillpix:tooLarge        F or a list has more than 2^31-1 elements.
+%     fillpix:outOfMemory     the outputs or the work storage could not be
+%                             had.
+%   Called with other than ten inputs, FILLPIX prints "Should contain 10
+%   input parameters but has N" and returns no outputs.
+%
+%   Example:
+%     g = [0.2 * ones(64, 32), 0.8 * ones(64, 32)];   % a vertical edge
+%     mask = false(size(g)); mask(30:34, :) = true;   % a horizontal scratch
+%     region = find(mask); data = find(~mask);
+%     c = mean(g(data)); f = g; f(mask) = c; epsilon = 0.01;
+%     [u, it, gap] = fillpix(f, region, data, 0, ...
+%                            sqrt(numel(region)) * max(c, 1 - c), c, ...
+%                            numel(f) * epsilon / 4, 8 / epsilon, epsilon, 2000);
+%     fprintf('%d iterations, gap %.3g, rms error in the scratch %.3f -> %.4f\n', ...
+%             it, gap, sqrt(mean((f(mask) - g(mask)).^2)), sqrt(mean((u(mask) - g(mask)).^2)));
+%
+%   See also CALMPIX, BALLSTEP, PIXTV_DEMO, PIXTV_BUILD, FIND, SUB2IND.
+
+%!shared f, region, data
+%! f = mod(reshape(0:299, 15, 20) * 37, 101) / 100;
+%! region = int32(sub2ind(size(f), [5 6 7 8], [9 9 10 10]));
+%! data = setdiff(1:numel(f), double(region));
+%!test
+%! % Fixed data: only the region changes.
+%! [u, it, gap] = fillpix(f, region, data, 0, 2, 0.5, 1e-6, 8 / 0.05, 0.05, 300);
+%! outside = setdiff(1:numel(f), double(region));
+%! assert(isequal(u(outside), f(outside)));
+%! assert(it > 0 && gap >= 0);
+%!test
+%! % Data in a ball: the observed pixels stay within data_radius of f.
+%! u = fillpix(f, region, data, 0.5, 2, 0.5, 1e-6, 8 / 0.05, 0.05, 300);
+%! assert(norm(u(data) - f(data)) <= 0.5 + 1e-9);
+%!error id=fillpix:uncoveredPixel fillpix(f, region, data(2:end), 0.5, 2, 0.5, 1e-6, 8, 0.05, 10)
+%!error id=fillpix:badIndex fillpix(f, [0 1], data, 0, 2, 0.5, 1e-6, 8, 0.05, 10)

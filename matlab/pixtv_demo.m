@@ -1,0 +1,363 @@
+function results = pixtv_demo(image_file, output_dir)
+%PIXTV_DEMO Denoise and inpaint a test image with CALMPIX and FILLPIX.
+%   PIXTV_DEMO makes a 256-by-256 test scene (flat areas, sharp edges,
+%   smooth shading and fine bars), adds Gaussian noise and restores it:
+%     1. denoising with CALMPIX under both weight schedules, with ALPHA
+%        from the noise level, and two short studies of ALPHA and EPS/L;
+%     2. inpainting of scratches and a block with FILLPIX, once on the
+%        clean image with the observed pixels held fixed (DATA_RADIUS 0)
+%        and once on the noisy image with them in a ball (DATA_RADIUS > 0),
+%        the latter also by the number of iterations.
+%   It prints, for every solve, the iterations, the final duality gap, the
+%   time and the PSNR before and after, and writes PNG panels (observed |
+%   restored | difference) into ./pixtv-demo-output. It takes a few
+%   seconds; the time grows with the number of pixels.
+%   PIXTV_DEMO(IMAGE_FILE) uses the image in IMAGE_FILE instead (any format
+%   IMREAD reads; converted to double grey levels in 0..1).
+%   PIXTV_DEMO(IMAGE_FILE, OUTPUT_DIR) writes the panels into OUTPUT_DIR;
+%   pass [] as IMAGE_FILE for the test scene.
+%   RESULTS = PIXTV_DEMO(...) returns the figures: a struct with fields
+%     denoise, inpaint  struct arrays, one element per solve, with fields
+%                       name, iterations, gap, seconds, psnr_before,
+%                       psnr_after (PSNR in dB for a peak value of 1);
+%     alpha_study, eps_study, ball_study  the same for the three studies;
+%     files             the names of the PNG files written;
+%     output_dir        the folder they are in;
+%     params            the parameters used (sigma, seed, eps, L, tol, ...).
+%
+%   Choice of the parameters, for images in 0..1 with noise SIGMA:
+%     ALPHA = 0.95*SIGMA*sqrt(numel(F)). The noise has Euclidean norm about
+%       SIGMA*sqrt(numel(F)) (the discrepancy principle). A restoration
+%       keeps a little of the noise where it looks like structure, so the
+%       best residual F - U is slightly shorter than the noise; a factor
+%       of 1 over-smooths fine detail. The alpha study shows the effect.
+%     EPS = 0.01, L = 8/EPS: EPS is the step between neighbours below
+%       which the total variation is smoothed. L = 8/EPS is the Lipschitz
+%       constant of the smoothed total variation's gradient: 2/EPS does not
+%       converge, 4/EPS needs several times the iterations, 16/EPS about
+%       the same. A smaller EPS keeps edges a little sharper.
+%     TOL: the smoothing leaves a floor under the gap, the sum over the
+%       total-variation terms of the solution of m - m^2/max(m, EPS) (m the
+%       length of the term's differences), at most EPS/4 per term.
+%       Denoising: TOL = numel(F)*EPS/4 is above the floor, whatever F.
+%       Inpainting with fixed data: only the terms touching the region can
+%       change, at most 3 per region pixel, so TOL = floor(F) +
+%       3*numel(REGION_IDX)*EPS/4 is above it and close to it.
+%       Inpainting with data in a ball: the floor is that of the unknown
+%       restored image, and the holes fill long after the gap nears it;
+%       the demo runs a fixed number of iterations (TOL = 0) instead.
+%     MAX_ITER is a safety cap where TOL ends the solve.
+%   For inpainting, REGION_CENTRE is the mean of the observed pixels and
+%   REGION_RADIUS = sqrt(numel(REGION_IDX)) * max(c, 1 - c), which holds
+%   every image in 0..1: the ball only keeps the fill in range.
+%
+%   The noise comes from a generator of this file (a linear congruential
+%   generator and the Box-Muller transform), not from RANDN, so that every
+%   MATLAB and Octave version makes the same noise and the same figures.
+%
+%   Example:
+%     r = pixtv_demo([], fullfile(tempdir, 'pixtv-demo'));
+%     fprintf('denoising gained %.1f dB\n', r.denoise(1).psnr_after - r.denoise(1).psnr_before);
+%
+%   See also CALMPIX, FILLPIX, PIXTV_BUILD.
+
+if nargin < 1
+    image_file = [];
+end
+if nargin < 2 || isempty(output_dir)
+    output_dir = fullfile(pwd(), 'pixtv-demo-output');
+end
+if isempty(which('calmpix')) || isempty(which('fillpix'))
+    error('pixtv:demo:noModules', ...
+          'pixtv_demo: calmpix and fillpix are not on the path; build them with pixtv_build');
+end
+
+p.sigma = 0.08;          % noise level, in grey levels of 0..1
+p.seed = 1;              % seed of the noise generator
+p.alpha_factor = 0.95;   % alpha = alpha_factor * sigma * sqrt(n)
+p.eps = 0.01;
+p.L = 8 / p.eps;
+p.tol_per_pixel = p.eps / 4;   % tol = n * eps / 4
+p.max_iter = 2000;       % a safety cap where tol ends the solve
+p.ball_iter = 500;       % the iterations of the inpainting with data in a ball
+
+if isempty(image_file)
+    g = test_scene(256);
+    source = 'the test scene';
+else
+    g = grey_image(image_file);
+    source = image_file;
+end
+[M, N] = size(g);
+n = M * N;
+f = g + p.sigma * reshape(demo_noise(n, p.seed), M, N);
+p.tol = n * p.tol_per_pixel;
+if ~exist(output_dir, 'dir')
+    mkdir(output_dir);
+end
+
+fprintf('pixtv demo: %s (%dx%d), Gaussian noise sigma = %g (seed %d)\n', ...
+        source, M, N, p.sigma, p.seed);
+fprintf('PSNR for a peak of 1; times are wall-clock seconds of the call.\n');
+results.files = {};
+
+% ---- 1. denoising ----
+alpha = p.alpha_factor * p.sigma * sqrt(n);
+fprintf('\nDenoising with calmpix: alpha = %.2f*sigma*sqrt(n) = %.2f, eps = %g, L = 8/eps = %g,\n', ...
+        p.alpha_factor, alpha, p.eps, p.L);
+fprintf('tol = n*eps/4 = %g, max_iter = %d\n', p.tol, p.max_iter);
+print_header('schedule');
+schedules = {'quadratic', 1; 'linear', 0};
+results.denoise = figures_struct();
+for k = 1:size(schedules, 1)
+    tic;
+    [u, it, gap] = calmpix(f, alpha, p.tol, p.L, p.eps, p.max_iter, schedules{k, 2});
+    row = figures_row(schedules{k, 1}, it, gap, toc, g, f, u);
+    results.denoise(end + 1) = row;
+    print_row(row);
+    results.files{end + 1} = write_panel(output_dir, ['denoise-' schedules{k, 1} '.png'], ...
+                                         f, u, f - u);
+end
+
+fprintf('\nChoice of alpha (quadratic schedule, other parameters as above):\n');
+print_header('alpha/(sigma*sqrt(n))');
+results.alpha_study = figures_struct();
+for factor = [0.85 0.9 0.95 1 1.05]
+    tic;
+    [u, it, gap] = calmpix(f, factor * p.sigma * sqrt(n), p.tol, p.L, p.eps, p.max_iter, 1);
+    row = figures_row(sprintf('%.2f', factor), it, gap, toc, g, f, u);
+    results.alpha_study(end + 1) = row;
+    print_row(row);
+end
+
+fprintf('\nChoice of eps and L (quadratic schedule, tol = n*eps/4):\n');
+print_header('eps, L');
+results.eps_study = figures_struct();
+for e = [0.02 0.01 0.005]
+    for L_eps = [2 4 8 16]
+        tic;
+        [u, it, gap] = calmpix(f, alpha, n * e / 4, L_eps / e, e, p.max_iter, 1);
+        row = figures_row(sprintf('%g, %d/eps', e, L_eps), it, gap, toc, g, f, u);
+        results.eps_study(end + 1) = row;
+        print_row(row);
+    end
+end
+
+% ---- 2. inpainting ----
+mask = damage_mask(M, N);
+region = find(mask);
+data = find(~mask);
+results.inpaint = figures_struct();
+fprintf('\nInpainting with fillpix: %d damaged pixels (%.1f%%): scratches and a block\n', ...
+        numel(region), 100 * numel(region) / n);
+
+clean = g;
+centre = mean(clean(data));
+clean(mask) = centre;
+radius = sqrt(numel(region)) * max(centre, 1 - centre);
+tol_fixed = smoothing_floor(clean, p.eps) + 3 * numel(region) * p.eps / 4;
+fprintf('clean image, observed pixels fixed: data_radius = 0, region_centre = %.3f,\n', centre);
+fprintf('region_radius = sqrt(n_region)*max(c, 1-c) = %.2f, L and eps as above,\n', radius);
+fprintf('tol = floor(f) + 3*n_region*eps/4 = %.2f\n', tol_fixed);
+print_header('data');
+tic;
+[u, it, gap] = fillpix(clean, region, data, 0, radius, centre, tol_fixed, p.L, p.eps, ...
+                       p.max_iter);
+row = figures_row('fixed', it, gap, toc, g, clean, u);
+results.inpaint(end + 1) = row;
+print_row(row);
+results.files{end + 1} = write_panel(output_dir, 'inpaint-fixed.png', clean, u, u - clean);
+
+noisy = f;
+centre = mean(noisy(data));
+noisy(mask) = centre;
+radius = sqrt(numel(region)) * max(centre, 1 - centre);
+data_radius = p.alpha_factor * p.sigma * sqrt(numel(data));
+fprintf('noisy image, observed pixels in a ball: data_radius = %.2f*sigma*sqrt(n_data) = %.2f,\n', ...
+        p.alpha_factor, data_radius);
+fprintf('region_centre = %.3f, region_radius = %.2f, tol = 0, max_iter = %d\n', centre, ...
+        radius, p.ball_iter);
+print_header('data');
+tic;
+[u, it, gap] = fillpix(noisy, region, data, data_radius, radius, centre, 0, p.L, p.eps, ...
+                       p.ball_iter);
+row = figures_row('in a ball', it, gap, toc, g, noisy, u);
+results.inpaint(end + 1) = row;
+print_row(row);
+results.files{end + 1} = write_panel(output_dir, 'inpaint-ball.png', noisy, u, u - noisy);
+
+fprintf('\nThe same, by max_iter: the gap levels off at its floor while the holes fill\n');
+print_header('max_iter');
+results.ball_study = figures_struct();
+for cap = [100 200 300 500 1000]
+    tic;
+    [u, it, gap] = fillpix(noisy, region, data, data_radius, radius, centre, 0, p.L, p.eps, cap);
+    row = figures_row(sprintf('%d', cap), it, gap, toc, g, noisy, u);
+    results.ball_study(end + 1) = row;
+    print_row(row);
+end
+
+results.output_dir = output_dir;
+results.params = p;
+fprintf('\nPanels (observed | restored | difference, mid-grey = 0) in %s:\n', output_dir);
+fprintf('  %s\n', results.files{:});
+if nargout == 0
+    clear results;
+end
+end
+
+% ---------------------------------------------------------------------------
+
+function g = test_scene(n)
+% A piecewise-smooth n-by-n scene in 0..1: a shaded background, a flat
+% disc, a box with a smooth bilinear shading, a dark triangle and bars of
+% decreasing width.
+[x, y] = meshgrid(((1:n) - 0.5) / n);   % x across columns, y down rows
+g = 0.25 + 0.35 * x;
+g((x - 0.30).^2 + (y - 0.30).^2 < 0.19^2) = 0.85;
+box = x > 0.56 & x < 0.92 & y > 0.10 & y < 0.46;
+g(box) = 0.10 + 0.75 * ((x(box) - 0.56) / 0.36) .* ((y(box) - 0.10) / 0.36);
+triangle = y > 0.58 & y < 0.92 & abs(x - 0.30) < 0.6 * (y - 0.58);
+g(triangle) = 0.05;
+% Bars: four stripes each 8, 6, 4, 3 and 2 pixels wide (at n = 256).
+bars = x > 0.56 & x < 0.92 & y > 0.58 & y < 0.92;
+widths = [8 6 4 3 2] / 256;
+edges = 0.56 + [0 cumsum(4 * widths)];
+stripe = zeros(size(x));
+for k = 1:numel(widths)
+    in = x >= edges(k) & x < edges(k + 1);
+    stripe(in) = mod(floor((x(in) - edges(k)) / widths(k)), 2);
+end
+g(bars) = 0.2 + 0.6 * stripe(bars);
+end
+
+function g = grey_image(file)
+% An image file as double grey levels in 0..1.
+[img, map] = imread(file);
+if ~isempty(map)
+    img = ind2rgb(img, map);
+end
+if isinteger(img)
+    img = double(img) / double(intmax(class(img)));
+else
+    img = double(img);
+end
+if size(img, 3) >= 3
+    img = 0.2989 * img(:, :, 1) + 0.5870 * img(:, :, 2) + 0.1140 * img(:, :, 3);
+else
+    img = img(:, :, 1);
+end
+g = min(max(img, 0), 1);
+end
+
+function z = demo_noise(count, seed)
+% count standard normal numbers: Box-Muller over the uniforms of the linear
+% congruential generator s <- (1664525*s + 1013904223) mod 2^32. All
+% integers stay below 2^53, so the stream is exact on every host; it is
+% made by doubling: from the first k states the next k follow as
+% A_k*s + C_k (mod 2^32), where A_k, C_k are the generator's k-step map.
+m = 2^32;
+a = 1664525;
+c = 1013904223;
+need = 2 * ceil(count / 2);
+s = zeros(need, 1);
+s(1) = mod(a * mod(seed, m) + c, m);
+A = a;
+C = c;
+len = 1;
+while len < need
+    take = min(len, need - len);
+    s(len + 1:len + take) = mod(mulmod(A, s(1:take)) + C, m);
+    C = mod(mulmod(A, C) + C, m);
+    A = mulmod(A, A);
+    len = len + take;
+end
+uniform = (s + 0.5) / m;
+r = sqrt(-2 * log(uniform(1:2:end)));
+t = 2 * pi * uniform(2:2:end);
+z = reshape([r .* cos(t), r .* sin(t)]', [], 1);
+z = z(1:count);
+end
+
+function p = mulmod(a, x)
+% a*x mod 2^32 for integers below 2^32, exactly: x is split into 16-bit
+% halves so that no product reaches 2^53.
+hi = floor(x / 65536);
+lo = x - hi * 65536;
+p = mod(mod(a * hi, 65536) * 65536 + a * lo, 2^32);
+end
+
+function mask = damage_mask(M, N)
+% Three scratches (segments about 1% of the image wide) and a square block
+% on the edge of the disc of the test scene.
+[col, row] = meshgrid(1:N, 1:M);
+x = (col - 0.5) / N;
+y = (row - 0.5) / M;
+width = max(1.5, 0.006 * min(M, N));
+segments = [0.05 0.20 0.95 0.75      % x0 y0 x1 y1, in 0..1
+            0.10 0.90 0.60 0.05
+            0.40 0.97 0.98 0.40];
+mask = false(M, N);
+for k = 1:size(segments, 1)
+    s = segments(k, :);
+    d = segment_distance(x * N, y * M, s(1) * N, s(2) * M, s(3) * N, s(4) * M);
+    mask = mask | d <= width;
+end
+block = abs(x - 0.49) < 0.04 & abs(y - 0.30) < 0.04;
+mask = mask | block;
+end
+
+function d = segment_distance(x, y, x0, y0, x1, y1)
+% Distance of the points (x, y) from the segment (x0, y0)-(x1, y1).
+dx = x1 - x0;
+dy = y1 - y0;
+t = min(max(((x - x0) * dx + (y - y0) * dy) / (dx^2 + dy^2), 0), 1);
+d = sqrt((x - x0 - t * dx).^2 + (y - y0 - t * dy).^2);
+end
+
+function value = smoothing_floor(u, eps)
+% The duality gap that the smoothing leaves at the image u: the sum over
+% the total-variation terms of m - m^2/max(m, eps), m the length of the
+% term's differences. Each term adds at most eps/4.
+d_row = u(2:end, 1:end - 1) - u(1:end - 1, 1:end - 1);
+d_col = u(1:end - 1, 2:end) - u(1:end - 1, 1:end - 1);
+m = sqrt(d_row.^2 + d_col.^2);
+value = sum(m(:) - m(:).^2 ./ max(m(:), eps));
+end
+
+function s = figures_struct()
+s = struct('name', {}, 'iterations', {}, 'gap', {}, 'seconds', {}, ...
+           'psnr_before', {}, 'psnr_after', {});
+end
+
+function row = figures_row(name, iterations, gap, seconds, truth, observed, restored)
+row.name = name;
+row.iterations = iterations;
+row.gap = gap;
+row.seconds = seconds;
+row.psnr_before = psnr(observed, truth);
+row.psnr_after = psnr(restored, truth);
+end
+
+function value = psnr(u, truth)
+value = 10 * log10(1 / mean((u(:) - truth(:)).^2));
+end
+
+function print_header(first)
+fprintf('  %-22s %10s %10s %9s %12s %11s\n', first, 'iterations', 'gap', 'time [s]', ...
+        'PSNR before', 'PSNR after');
+end
+
+function print_row(row)
+fprintf('  %-22s %10d %10.1f %9.3f %12.2f %11.2f\n', row.name, row.iterations, row.gap, ...
+        row.seconds, row.psnr_before, row.psnr_after);
+end
+
+function file = write_panel(folder, name, observed, restored, difference)
+% observed | restored | difference side by side, 8-bit grey, with a white
+% gap of 4 pixels; the difference is shown around mid-grey.
+gap = ones(size(observed, 1), 4);
+panel = [observed, gap, restored, gap, 0.5 + difference];
+file = fullfile(folder, name);
+imwrite(uint8(round(255 * min(max(panel, 0), 1))), file);
+end

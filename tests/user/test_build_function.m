@@ -1,0 +1,34 @@
+% pixtv_build, the build function for users without CMake: it builds the
+% three modules into a scratch folder with Octave's mex, puts the help
+% files beside them, and the modules give the same bits as the CMake build.
+%
+%   octave-cli test_build_function.m <matlab dir> <CMake module dir> <scratch dir>
+1;
+args = argv();
+[matlab_dir, cmake_dir, scratch] = args{1:3};
+addpath(matlab_dir);
+addpath(fileparts(mfilename("fullpath")));   % compare_modules, module_calls
+if exist(scratch, "dir")
+  confirm_recursive_rmdir(false);
+  rmdir(scratch, "s");
+end
+
+files = pixtv_build(scratch);
+modules = {"calmpix", "fillpix", "ballstep"};
+for k = 1:numel(modules)
+  assert(strcmp(files{k}, fullfile(scratch, [modules{k} ".mex"])), "made %s", files{k});
+  assert(exist(files{k}, "file") > 0, "%s is missing", files{k});
+  assert(exist(fullfile(scratch, [modules{k} ".m"]), "file") == 2, "no help beside %s", modules{k});
+end
+compare_modules(cmake_dir, scratch);
+
+% A fast-math flag in the environment is refused before anything is built.
+setenv("CXXFLAGS", "-O2 -ffast-math");
+try
+  pixtv_build(fullfile(scratch, "refused"));
+  error("a fast-math CXXFLAGS was accepted");
+catch err
+  assert(strcmp(err.identifier, "pixtv:build:badFlags"), "raised %s", err.identifier);
+end
+assert(! exist(fullfile(scratch, "refused", "calmpix.mex"), "file"));
+printf("pixtv_build: all checks passed\n");

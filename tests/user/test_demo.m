@@ -1,0 +1,57 @@
+% pixtv_demo end to end: on the test scene it writes its four panels and
+% every restoration gains at least the stated PSNR over the noisy or damaged
+% image; on a user's colour image file it runs the same way.
+%
+%   octave-cli test_demo.m <matlab dir> <module dir> <scratch dir>
+1;
+args = argv();
+[matlab_dir, module_dir, scratch] = args{1:3};
+addpath(matlab_dir);
+addpath(module_dir);   % ahead of matlab_dir: the modules, not their help files
+if exist(scratch, "dir")
+  confirm_recursive_rmdir(false);
+  rmdir(scratch, "s");
+end
+
+% Least PSNR gains in dB; the demo gains about 11 (denoising), 10.9 (fixed
+% data) and 10.6 (data in a ball).
+denoise_gain = 9;
+inpaint_gain = 7;
+
+r = pixtv_demo([], fullfile(scratch, "scene"));
+expected = {"denoise-quadratic.png", "denoise-linear.png", "inpaint-fixed.png", "inpaint-ball.png"};
+assert(numel(r.files) == numel(expected), "%d files", numel(r.files));
+for k = 1:numel(expected)
+  assert(strcmp(r.files{k}, fullfile(scratch, "scene", expected{k})), "file %s", r.files{k});
+  panel = imread(r.files{k});
+  assert(isa(panel, "uint8") && isequal(size(panel), [256, 3 * 256 + 8]), "%s: %s %s", ...
+         expected{k}, class(panel), mat2str(size(panel)));
+end
+for row = r.denoise
+  assert(row.psnr_after >= row.psnr_before + denoise_gain, "denoise %s: %.2f -> %.2f dB", ...
+         row.name, row.psnr_before, row.psnr_after);
+end
+for row = r.inpaint
+  assert(row.psnr_after >= row.psnr_before + inpaint_gain, "inpaint %s: %.2f -> %.2f dB", ...
+         row.name, row.psnr_before, row.psnr_after);
+end
+% The demo's choices of tol end these solves before the cap.
+for row = [r.denoise, r.inpaint(1)]
+  assert(row.iterations < r.params.max_iter, "%s ran to the cap", row.name);
+end
+assert(numel(r.alpha_study) == 5 && numel(r.eps_study) == 12 && numel(r.ball_study) == 5, ...
+       "study sizes");
+
+% A user's image: colour, 8 bits, not square.
+[x, y] = meshgrid(linspace(0, 1, 96), linspace(0, 1, 64));
+shape = double((x - 0.4).^2 + (y - 0.5).^2 < 0.09);
+image = uint8(255 * cat(3, 0.2 + 0.6 * shape, 0.3 + 0.4 * x, 0.5 + 0.3 * shape .* y));
+file = fullfile(scratch, "user.png");
+imwrite(image, file);
+r = pixtv_demo(file, fullfile(scratch, "user"));
+assert(isequal(size(imread(r.files{1})), [64, 3 * 96 + 8]), "panel of the user image");
+for row = [r.denoise, r.inpaint]
+  assert(row.psnr_after > row.psnr_before, "user image, %s: %.2f -> %.2f dB", ...
+         row.name, row.psnr_before, row.psnr_after);
+end
+printf("pixtv_demo: all checks passed\n");
