@@ -1,0 +1,166 @@
+% Bad calls to every module in one Octave session. Each raises an error whose
+% identifier is "<module>:<reason>" and whose message starts with the
+% module's name, changes no input, and leaves Octave working: afterwards the
+% same good calls as before the battery give the same bits.
+%
+%   octave-cli --path <module dir> battery.m
+1;
+
+function check(condition, varargin)
+  if (! condition)
+    error("check failed: %s", sprintf(varargin{:}));
+  end
+end
+
+function same = same_bits(a, b)
+  same = isequal(class(a), class(b)) && isequal(size(a), size(b)) ...
+         && isequal(typecast(double(a(:)), "uint64"), typecast(double(b(:)), "uint64"));
+end
+
+% Calls `fn` with `args` and `nout` outputs; it must raise a module error.
+function expect_module_error(name, fn, args, nout, label)
+  try
+    switch (nout)
+      case 0
+        fn(args{:});
+      case 1
+        a = fn(args{:});
+      otherwise
+        [a, b, c] = fn(args{:});
+    end
+    check(false, "%s, %s: no error", name, label);
+  catch err
+    prefix = [name ":"];
+    check(strncmp(err.identifier, prefix, numel(prefix)) ...
+          && numel(err.identifier) > numel(prefix), ...
+          "%s, %s: identifier [%s], message [%s]", name, label, err.identifier, err.message);
+    check(strncmp(err.message, [name ": "], numel(name) + 2), ...
+          "%s, %s: message [%s]", name, label, err.message);
+  end
+end
+
+% ---- the modules, their good calls and their bad inputs ----
+f = mod(reshape(0:29, 6, 5) * 7, 11) / 8;
+inside = false(6, 5);
+inside(3:4, 2:4) = true;
+region = int32(find(inside))';
+data = int32(find(! inside));
+g = reshape(mod(0:11, 5) / 4, 3, 4);
+lam = linspace(-1, 2, 12);
+
+calmpix_good = {f, 1.5, 1e-9, 8, 0.05, 20, 1};
+fillpix_good = {f, region, data, 0, 2, 0.5, 1e-9, 8, 0.05, 20};
+ballstep_good = {g, lam, 0.5};
+
+not_a_matrix = {uint8(f), single(f), int32(f), f + 1i, sparse(f), {f}, struct("a", f), ...
+                ones(2, 2, 2), f > 0.5, "abc", @sin, zeros(0, 2^31)};
+not_a_scalar = {[], zeros(1, 0), "a", {1}, struct("a", 1), 1 + 2i, sparse(1), @sin, ...
+                int8([]), single([])};
+not_a_list = {int32(0), int32(31), int32(-1), intmin("int32"), intmax("int32"), 1.5, NaN, ...
+              Inf, -0.5, 0, uint8(region), int64(region), single(region), inside, ...
+              double(region) + 1i, sparse(double(region)), {region}, "ab", @sin, ...
+              int32(zeros(2, 2, 2))};
+not_lam = {lam(1:11), lam + 1i, int32(lam), single(lam), sparse(lam), {lam}, [], "abc", ...
+           true(1, 12)};
+
+% {module, good call, input position, bad values}
+battery = {
+  "calmpix",  calmpix_good,  1, not_a_matrix
+  "calmpix",  calmpix_good,  2, not_a_scalar
+  "calmpix",  calmpix_good,  3, not_a_scalar
+  "calmpix",  calmpix_good,  4, not_a_scalar
+  "calmpix",  calmpix_good,  5, not_a_scalar
+  "calmpix",  calmpix_good,  6, not_a_scalar
+  "calmpix",  calmpix_good,  7, not_a_scalar
+  "fillpix",  fillpix_good,  1, not_a_matrix
+  "fillpix",  fillpix_good,  2, not_a_list
+  "fillpix",  fillpix_good,  3, not_a_list
+  "fillpix",  fillpix_good,  4, not_a_scalar
+  "fillpix",  fillpix_good,  5, not_a_scalar
+  "fillpix",  fillpix_good,  6, not_a_scalar
+  "fillpix",  fillpix_good,  7, not_a_scalar
+  "fillpix",  fillpix_good,  8, not_a_scalar
+  "fillpix",  fillpix_good,  9, not_a_scalar
+  "fillpix",  fillpix_good, 10, not_a_scalar
+  "ballstep", ballstep_good, 1, not_a_matrix
+  "ballstep", ballstep_good, 2, not_lam
+  "ballstep", ballstep_good, 3, not_a_scalar
+};
+
+% ---- the good calls before the battery ----
+names = {"calmpix", "fillpix", "ballstep"};
+goods = {calmpix_good, fillpix_good, ballstep_good};
+outputs = [3, 3, 1];
+before = cell(1, 3);
+for m = 1:3
+  fn = str2func(names{m});
+  before{m} = cell(1, outputs(m));
+  [before{m}{:}] = fn(goods{m}{:});
+end
+saved = {f, region, data, g, lam};
+
+% ---- the battery ----
+calls = 0;
+for k = 1:rows(battery)
+  [name, good, slot, values] = battery{k, :};
+  fn = str2func(name);
+  for v = 1:numel(values)
+    args = good;
+    args{slot} = values{v};
+    for nout = [0 1 3]
+      expect_module_error(name, fn, args, nout, sprintf("input %d, bad value %d, %d outputs", ...
+                                                        slot, v, nout));
+      calls += 1;
+    end
+  end
+end
+
+% With movable data every pixel must be listed.
+args = fillpix_good;
+args{3} = data(2:end);
+args{4} = 1;
+expect_module_error("fillpix", @fillpix, args, 3, "a pixel in neither list");
+% One array as both lists, a list that shares storage with another
+% variable: only read.
+everything = int32(1:30);
+alias = everything;
+[u, it] = fillpix(f, everything, alias, 1, 2, 0.5, 1e-9, 8, 0.05, 5);
+check(isequal(everything, int32(1:30)) && isequal(alias, everything), "a shared list changed");
+check(it == 5 && isequal(size(u), size(f)), "the call with shared lists");
+
+% Wrong input counts print their message and raise nothing of the module's.
+counts = {[0 6 8], [0 9 11], [0 2 4]};
+for m = 1:3
+  for nrhs = counts{m}
+    args = num2cell(ones(1, nrhs));
+    text = evalc(sprintf("%s(args{:});", names{m}));
+    expected = sprintf("Should contain %d input parameters but has %d\n", numel(goods{m}), nrhs);
+    check(strcmp(text, expected), "%s with %d inputs printed [%s]", names{m}, nrhs, text);
+  end
+end
+
+% More outputs than a module has: Octave's own error, and Octave goes on.
+too_many = {"[a, b, c, d] = calmpix(goods{1}{:});", "[a, b, c, d] = fillpix(goods{2}{:});", ...
+            "[a, b] = ballstep(goods{3}{:});"};
+for m = 1:3
+  try
+    eval(too_many{m});
+    check(false, "%s gave %d outputs", names{m}, outputs(m) + 1);
+  catch err
+    check(! isempty(strfind(err.message, "undefined")), "%s: [%s]", names{m}, err.message);
+  end
+end
+
+% ---- Octave still works, and the good calls give the same bits ----
+check(isequal(saved, {f, region, data, g, lam}), "an input variable changed");
+for m = 1:3
+  fn = str2func(names{m});
+  after = cell(1, outputs(m));
+  [after{:}] = fn(goods{m}{:});
+  for k = 1:outputs(m)
+    check(same_bits(after{k}, before{m}{k}), "%s output %d differs after the battery", ...
+          names{m}, k);
+  end
+end
+check(calls > 500, "only %d bad calls", calls);
+printf("battery: %d bad calls; all Octave checks passed\n", calls);
