@@ -1,77 +1,107 @@
 #include "tv/solve_denoise.h"
 
-#include "core/vec_kernels.h"
+#include <cmath>
+
 #include "core/work_storage.h"
-#include "tv/ball_scale.h"
-#include "tv/tv_pass.h"
+#include "tv/ball_scale_norm.h"
+#include "tv/denoise_sweep.h"
+
+// The plain order of steps per iteration is tv_pass, the dual value, the
+// stopping test, y, acc, z, the blend. Here one fused sweep per iteration
+// does the blend of the previous iteration into u (column by column, one
+// column ahead of the TV terms) and then everything that needs only u and
+// the gradient: tv, the dual sums, tmp, acc and their norms. The stopping
+// test follows the sweep; the scales of y and z need the whole norms, so
+// they wait for the next sweep (or a last blend-only pass). When the test
+// ends the solve, u already holds the evaluated iterate, and the tmp and acc
+// written ahead are discarded with the work storage.
+
+denoise_kernels denoise_kernels_for_cpu()
+{
+#if defined(PIXTV_HAVE_AVX2_KERNELS)
+    if (cpu_has_avx2())
+        return denoise_kernels{denoise_sweep_avx2, denoise_blend_avx2};
+#endif
+    return denoise_kernels{denoise_sweep_portable, denoise_blend_portable};
+}
 
 solve_status solve_denoise(double* u, const double* f, double alpha, double tol,
                            double L, double eps, std::int32_t M, std::int32_t N,
                            std::int32_t max_iter, double& iterations, double& gap,
                            weight_schedule schedule)
 {
+    return solve_denoise_using(denoise_kernels_for_cpu(), u, f, alpha, tol, L, eps, M, N,
+                               max_iter, iterations, gap, schedule);
+}
+
+solve_status solve_denoise_using(const denoise_kernels& kernels, double* u, const double* f,
+                                 double alpha, double tol, double L, double eps,
+                                 std::int32_t M, std::int32_t N, std::int32_t max_iter,
+                                 double& iterations, double& gap, weight_schedule schedule)
+{
     const std::int32_t n = M * N;
-    const std::int32_t one = 1;
     const double neg_L = -L;
     const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
+    // Without TV terms every gradient entry is 0 and only the pixel order
+    // matters: sweep the image as one column.
+    const bool has_terms = M >= 2 && N >= 2;
+    const denoise_shape shape = has_terms ? denoise_shape{M, N}
+                                          : denoise_shape{n > 0 ? n : 0, 1};
+    const std::size_t columns = denoise_column_doubles(has_terms ? M : 0);
 
     const saved_interrupt saved = frame_start();
 
-    double* grad = work_alloc(count);
-    double* y = work_alloc(count);
-    double* acc = work_alloc(count);
-    double* z = work_alloc(count);
-    double* tmp = work_alloc(count);
-    double* diff_scratch = work_alloc(2);
-    const bool have_storage = grad && y && acc && z && tmp && diff_scratch;
+    // tmp and acc start a few cache lines into their storage, apart from
+    // each other and from the caller's images (large allocations all start
+    // at the same offset into a page; see denoise_column_gap).
+    const std::size_t tmp_skip = static_cast<std::size_t>(denoise_column_gap(shape.rows)) / 2;
+    const std::size_t acc_skip = 3 * tmp_skip;
+
+    // About 2n + 5M doubles (2n without terms), against 5n + 2 for the
+    // step-by-step order.
+    double* const tmp_storage = work_alloc(count + tmp_skip);
+    double* const acc_storage = work_alloc(count + acc_skip);
+    denoise_work work{};
+    work.tmp = tmp_storage ? tmp_storage + tmp_skip : nullptr;
+    work.acc = acc_storage ? acc_storage + acc_skip : nullptr;
+    work.columns = work_alloc(columns);
+    const bool have_storage = work.tmp && work.acc && work.columns;
 
     double tv = 0.0;
     double dual = 0.0;
     std::int32_t i = 0;
     if (have_storage) {
         for (std::int32_t p = 0; p < n; ++p) {
-            acc[p] = 0.0;
+            work.acc[p] = 0.0;
             u[p] = f[p];
         }
         double A = 0.5;
         double tau = 0.0;
+        denoise_blend blend{false, 0.0, 0.0, 0.0, 0.0};
         for (; i < max_iter; ++i) {
-            tv = tv_pass(u, M, N, eps, grad, diff_scratch);
-            const double inner = vec_dot(n, grad, one, f, one);
-            const double norm = vec_norm2(n, grad, one);
-            dual = inner - alpha * norm;
+            const double a_i = schedule_weight(schedule, i);
+            denoise_sums sums;
+            kernels.sweep(u, f, work, shape, eps, L, neg_L, a_i, blend, sums);
+            blend.pending = false;
+            tv = sums.tv;
+            dual = sums.inner - alpha * std::sqrt(sums.grad_sq);
             if (frame_should_stop(tol, tv, dual))
                 break;
-
-            // Gradient-step point: y = f + s * (grad + (-L) u + L f).
-            for (std::int32_t p = 0; p < n; ++p)
-                tmp[p] = grad[p];
-            vec_axpy(n, neg_L, u, one, tmp, one);
-            vec_axpy(n, L, f, one, tmp, one);
-            double s = -ball_scale(tmp, n, alpha, L);
-            for (std::int32_t p = 0; p < n; ++p)
-                y[p] = f[p];
-            vec_axpy(n, s, tmp, one, y, one);
-
-            const double a_i = schedule_weight(schedule, i);
-            vec_axpy(n, a_i, grad, one, acc, one);
-
-            for (std::int32_t p = 0; p < n; ++p)
-                z[p] = f[p];
-            s = -ball_scale(acc, n, alpha, L);
-            vec_axpy(n, s, acc, one, z, one);
-
+            blend.s_y = -ball_scale_of_norm(std::sqrt(sums.tmp_sq), alpha, L);
+            blend.s_z = -ball_scale_of_norm(std::sqrt(sums.acc_sq), alpha, L);
             frame_advance(schedule, i, A, tau);
-            frame_blend(u, z, y, tau, n);
+            blend.tau = tau;
+            blend.complement = 1.0 - tau;
+            blend.pending = true;
         }
+        // The cap ended the loop: the last iteration's blend is still due.
+        if (blend.pending)
+            kernels.blend(u, f, work.tmp, work.acc, n, blend);
     }
 
-    work_release(diff_scratch);
-    work_release(tmp);
-    work_release(z);
-    work_release(acc);
-    work_release(y);
-    work_release(grad);
+    work_release(work.columns);
+    work_release(acc_storage);
+    work_release(tmp_storage);
     frame_finish(saved);
 
     if (!have_storage)

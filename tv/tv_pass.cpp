@@ -2,8 +2,20 @@
 
 #include <cmath>
 
+#include "tv/tv_pass_kernels.h"
+
 double tv_pass(const double* u, std::int32_t M, std::int32_t N, double eps,
                double* grad, double* diff_scratch)
+{
+#if defined(PIXTV_HAVE_AVX2_KERNELS)
+    if (cpu_has_avx2())
+        return tv_pass_avx2(u, M, N, eps, grad, diff_scratch);
+#endif
+    return tv_pass_portable(u, M, N, eps, grad, diff_scratch);
+}
+
+double tv_pass_portable(const double* u, std::int32_t M, std::int32_t N, double eps,
+                        double* grad, double* diff_scratch)
 {
     const std::int32_t n = M * N;
     for (std::int32_t p = 0; p < n; ++p)

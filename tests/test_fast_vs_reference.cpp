@@ -1,0 +1,288 @@
+// The fast denoising solver and tv_pass against the reference forms, bit
+// for bit, over a seeded table of odd sizes, special values and parameters.
+// Every kernel set that this CPU can run is checked, not only the one that
+// solve_denoise picks.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/reference/ref_solve_denoise.h"
+#include "tests/reference/ref_tv_pass.h"
+#include "tests/support/bits.h"
+#include "tests/support/images.h"
+#include "tv/denoise_sweep.h"
+#include "tv/solve_denoise.h"
+#include "tv/tv_pass.h"
+#include "tv/tv_pass_kernels.h"
+
+namespace {
+
+const double inf = std::numeric_limits<double>::infinity();
+const double nan_value = std::numeric_limits<double>::quiet_NaN();
+
+struct Size { std::int32_t M, N; };
+const Size sizes[] = {{1, 1}, {1, 9},  {9, 1},  {2, 2},   {3, 5},   {5, 3},  {2, 7},
+                      {7, 2}, {4, 4},  {5, 8},  {6, 6},   {9, 9},   {8, 33}, {33, 9},
+                      {2, 50}, {50, 2}, {17, 13}, {13, 17}, {64, 48}, {31, 40},
+                      {128, 3}, {130, 2}, {257, 4}, {512, 3}, {3, 200}};
+
+std::string bits_of(double x)
+{
+    std::uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g [%016llx]", x, static_cast<unsigned long long>(b));
+    return text;
+}
+
+// An image of the given kind: 0 noisy scene, 1 with NaN pixels, 2 with
+// +-Inf pixels, 3 constant, 4 all kinds at once, 5 wide-range noise.
+std::vector<double> test_image(std::int32_t M, std::int32_t N, int kind, std::uint64_t seed)
+{
+    std::vector<double> f = noisy_scene(M, N, 0.2, seed);
+    std::uint64_t state = seed * 7919 + 3;
+    const std::size_t n = f.size();
+    auto some_pixel = [&] {
+        return static_cast<std::size_t>(next_uniform(state) * static_cast<double>(n));
+    };
+    switch (kind) {
+    case 1:
+        f[some_pixel()] = nan_value;
+        break;
+    case 2:
+        f[some_pixel()] = inf;
+        f[some_pixel()] = -inf;
+        break;
+    case 3:
+        f.assign(n, 0.375);
+        break;
+    case 4:
+        f[some_pixel()] = nan_value;
+        f[some_pixel()] = -inf;
+        f[some_pixel()] = -0.0;
+        break;
+    case 5:
+        for (double& v : f)
+            v = (next_uniform(state) - 0.5) * 1e6;
+        break;
+    default:
+        break;
+    }
+    return f;
+}
+
+struct Outcome {
+    solve_status status;
+    std::vector<double> u;
+    double iterations, gap;
+};
+
+struct Case {
+    std::int32_t M, N, max_iter;
+    double alpha, tol, L, eps;
+    weight_schedule schedule;
+    std::vector<double> f;
+    std::string label;
+};
+
+Outcome run_reference(const Case& c)
+{
+    Outcome o{solve_ok, std::vector<double>(c.f.size(), -5.0), -1.0, -1.0};
+    o.status = ref_solve_denoise(o.u.data(), c.f.data(), c.alpha, c.tol, c.L, c.eps, c.M, c.N,
+                                 c.max_iter, o.iterations, o.gap, c.schedule);
+    return o;
+}
+
+Outcome run_fast(const Case& c, const denoise_kernels* kernels)
+{
+    Outcome o{solve_ok, std::vector<double>(c.f.size(), -5.0), -1.0, -1.0};
+    const std::vector<double> f_before = c.f;
+    if (kernels)
+        o.status = solve_denoise_using(*kernels, o.u.data(), c.f.data(), c.alpha, c.tol, c.L,
+                                       c.eps, c.M, c.N, c.max_iter, o.iterations, o.gap,
+                                       c.schedule);
+    else
+        o.status = solve_denoise(o.u.data(), c.f.data(), c.alpha, c.tol, c.L, c.eps, c.M, c.N,
+                                 c.max_iter, o.iterations, o.gap, c.schedule);
+    EXPECT_TRUE(same_bits(c.f, f_before)) << c.label << ": f was written";
+    return o;
+}
+
+// Equal bits, except that any two NaNs match. Which operand's NaN an x86
+// operation returns when both are NaN depends on the operand order that the
+// compiler picks for a commutative operation, so the sign of a NaN is not
+// fixed by the source: the reference alone gives NaNs of other signs when
+// built with -O0 instead of -O2. Every other value is compared bit for bit,
+// and a NaN must appear exactly where the reference has one.
+bool same_result(double a, double b)
+{
+    return same_bits(a, b) || (std::isnan(a) && std::isnan(b));
+}
+
+bool same_result(const std::vector<double>& a, const std::vector<double>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t p = 0; p < a.size(); ++p)
+        if (!same_result(a[p], b[p]))
+            return false;
+    return true;
+}
+
+void expect_same(const Outcome& ref, const Outcome& fast, const std::string& label)
+{
+    EXPECT_EQ(ref.status, fast.status) << label;
+    EXPECT_TRUE(same_bits(ref.iterations, fast.iterations))
+        << label << ": iterations " << ref.iterations << " vs " << fast.iterations;
+    EXPECT_TRUE(same_result(ref.gap, fast.gap))
+        << label << ": gap " << bits_of(ref.gap) << " vs " << bits_of(fast.gap);
+    if (!same_result(ref.u, fast.u)) {
+        std::size_t p = 0;
+        while (same_result(ref.u[p], fast.u[p]))
+            ++p;
+        ADD_FAILURE() << label << ": u differs first at pixel " << p << ": "
+                      << bits_of(ref.u[p]) << " vs " << bits_of(fast.u[p]);
+    }
+}
+
+struct KernelSet {
+    const char* name;
+    denoise_kernels kernels;
+};
+
+std::vector<KernelSet> kernel_sets()
+{
+    std::vector<KernelSet> sets{{"portable", {denoise_sweep_portable, denoise_blend_portable}}};
+#if defined(PIXTV_HAVE_AVX2_KERNELS)
+    if (cpu_has_avx2())
+        sets.push_back({"avx2", {denoise_sweep_avx2, denoise_blend_avx2}});
+#endif
+    return sets;
+}
+
+void check_case(const Case& c)
+{
+    const Outcome ref = run_reference(c);
+    expect_same(ref, run_fast(c, nullptr), c.label + " [solve_denoise]");
+    for (const KernelSet& set : kernel_sets())
+        expect_same(ref, run_fast(c, &set.kernels), c.label + " [" + set.name + "]");
+}
+
+// A seeded draw of one case. Most cases are ordinary so that the solve
+// runs long enough to matter; the rest bend one parameter to an edge.
+Case draw_case(int index)
+{
+    std::uint64_t state = 0x5DEECE66DULL + static_cast<std::uint64_t>(index) * 1000003ULL;
+    auto pick = [&](int count) {
+        return static_cast<int>(next_uniform(state) * count);
+    };
+    const Size size = sizes[index % (sizeof sizes / sizeof sizes[0])];
+    Case c;
+    c.M = size.M;
+    c.N = size.N;
+    const int kind = index % 3 == 0 ? pick(6) : 0;
+    c.f = test_image(c.M, c.N, kind, static_cast<std::uint64_t>(index) + 1);
+    const double n = static_cast<double>(c.M) * c.N;
+    c.schedule = index % 2 == 0 ? schedule_quadratic : schedule_linear;
+    const double eps_choices[] = {1e-2, 1e-3, 0.5, 0.0, -0.25, nan_value};
+    c.eps = eps_choices[pick(3) == 0 ? pick(6) : pick(3)];
+    const double alpha_choices[] = {0.05 * std::sqrt(n), 0.3, 0.0, -0.4, nan_value, inf};
+    c.alpha = alpha_choices[pick(4) == 0 ? pick(6) : pick(2)];
+    const double L_choices[] = {8.0 / 1e-2, 8.0, 1.0, 0.0, -2.0, nan_value};
+    c.L = L_choices[pick(4) == 0 ? pick(6) : pick(3)];
+    const int iter_choices[] = {0, 1, 2, 3, 7, 40, 150, 300, -1};
+    c.max_iter = iter_choices[pick(9)];
+    c.tol = pick(3) == 0 ? 1e-4 * n : -inf;
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "case %d: %dx%d kind %d %s alpha %g tol %g L %g eps %g max_iter %d", index,
+                  c.M, c.N, kind, c.schedule == schedule_quadratic ? "quadratic" : "linear",
+                  c.alpha, c.tol, c.L, c.eps, c.max_iter);
+    c.label = text;
+    return c;
+}
+
+TEST(FastVsReference, SeededTable)
+{
+    for (int index = 0; index < 240; ++index)
+        check_case(draw_case(index));
+}
+
+TEST(FastVsReference, ToleranceThatFiresMidRun)
+{
+    // The gap after a capped run of k iterations, just exceeded by tol,
+    // stops a longer run at iteration k - 1 at the latest.
+    for (int index = 0; index < 40; ++index) {
+        Case c = draw_case(1000 + index);
+        c.f = test_image(c.M, c.N, 0, static_cast<std::uint64_t>(index) + 50);
+        c.eps = 1e-2;
+        c.alpha = 0.05 * std::sqrt(static_cast<double>(c.M) * c.N);
+        c.L = 8.0 / c.eps;
+        c.tol = -inf;
+        c.max_iter = 5 + index * 3;
+        const Outcome capped = run_reference(c);
+        c.tol = std::nextafter(capped.gap, inf);
+        c.max_iter += 100;
+        c.label += " tol " + bits_of(c.tol);
+        check_case(c);
+    }
+}
+
+TEST(FastVsReference, EdgeShapes)
+{
+    // Shapes whose product is positive although a side is not, and empty ones.
+    struct Odd { std::int32_t M, N; };
+    for (const Odd s : {Odd{-2, -3}, Odd{0, 5}, Odd{5, 0}, Odd{-1, 4}}) {
+        Case c;
+        c.M = s.M;
+        c.N = s.N;
+        const std::int32_t n = s.M * s.N;
+        c.f = n > 0 ? test_image(n, 1, 0, 77) : std::vector<double>(1, 0.5);
+        c.alpha = 0.3;
+        c.tol = -inf;
+        c.L = 8.0;
+        c.eps = 1e-2;
+        c.max_iter = 12;
+        c.schedule = schedule_quadratic;
+        c.label = std::to_string(s.M) + "x" + std::to_string(s.N);
+        check_case(c);
+    }
+}
+
+TEST(FastVsReference, TvPassMatchesTheReference)
+{
+    for (int index = 0; index < 200; ++index) {
+        const Size size = sizes[index % (sizeof sizes / sizeof sizes[0])];
+        const std::vector<double> u =
+            test_image(size.M, size.N, index % 6, static_cast<std::uint64_t>(index) + 900);
+        const double eps_choices[] = {1e-2, 0.5, 0.0, -1.0, nan_value, 1e300};
+        const double eps = eps_choices[index % 6];
+        std::vector<double> ref_grad(u.size(), 3.0);
+        double scratch[2];
+        const double ref_tv = ref_tv_pass(u.data(), size.M, size.N, eps, ref_grad.data(), scratch);
+        using tv_pass_fn = double (*)(const double*, std::int32_t, std::int32_t, double, double*,
+                                      double*);
+        std::vector<std::pair<const char*, tv_pass_fn>> variants{{"tv_pass", tv_pass},
+                                                                 {"portable", tv_pass_portable}};
+#if defined(PIXTV_HAVE_AVX2_KERNELS)
+        if (cpu_has_avx2())
+            variants.push_back({"avx2", tv_pass_avx2});
+#endif
+        for (const auto& variant : variants) {
+            std::vector<double> grad(u.size(), -3.0);
+            const double tv = variant.second(u.data(), size.M, size.N, eps, grad.data(), scratch);
+            EXPECT_TRUE(same_result(tv, ref_tv)) << variant.first << " " << size.M << "x" << size.N
+                                               << ": " << bits_of(tv) << " vs " << bits_of(ref_tv);
+            EXPECT_TRUE(same_result(grad, ref_grad)) << variant.first << " " << size.M << "x"
+                                                   << size.N << " eps " << eps;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+// An interrupt at a chosen iteration stops the fast denoising solver exactly
+// where it stops the reference. This executable links its own host
+// interrupt hook instead of the plain one: it answers true at the k-th poll,
+// and every solver polls it once per stopping test that the gap does not
+// end, so both solvers see the interrupt in the same iteration.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/interrupt_hook.h"
+#include "tests/reference/ref_solve_denoise.h"
+#include "tests/support/bits.h"
+#include "tests/support/images.h"
+#include "tv/denoise_sweep.h"
+#include "tv/solve_denoise.h"
+
+namespace {
+
+int polls_left = 0;  // the poll that answers true; 0: never
+
+} // namespace
+
+bool host_interrupt_requested()
+{
+    if (polls_left == 0)
+        return false;
+    return --polls_left == 0;
+}
+
+namespace {
+
+const double inf = std::numeric_limits<double>::infinity();
+
+struct Outcome {
+    std::vector<double> u;
+    double iterations, gap;
+};
+
+template <typename Solve>
+Outcome interrupted_at(int poll, std::size_t n, Solve solve)
+{
+    Outcome o{std::vector<double>(n, -1.0), -1.0, -1.0};
+    polls_left = poll;
+    EXPECT_EQ(solve(o.u.data(), o.iterations, o.gap), solve_ok);
+    polls_left = 0;
+    return o;
+}
+
+TEST(FastVsReferenceInterrupt, StopsAtTheSameIteration)
+{
+    struct Shape { std::int32_t M, N; };
+    std::vector<denoise_kernels> sets{{denoise_sweep_portable, denoise_blend_portable}};
+#if defined(PIXTV_HAVE_AVX2_KERNELS)
+    if (cpu_has_avx2())
+        sets.push_back({denoise_sweep_avx2, denoise_blend_avx2});
+#endif
+    for (const Shape s : {Shape{17, 13}, Shape{64, 48}, Shape{1, 9}, Shape{2, 2}}) {
+        const std::vector<double> f = noisy_scene(s.M, s.N, 0.1, 41);
+        const double alpha = 0.05 * std::sqrt(static_cast<double>(s.M * s.N));
+        for (weight_schedule schedule : {schedule_linear, schedule_quadratic})
+            for (int poll : {1, 2, 3, 17, 60}) {
+                const std::int32_t max_iter = 50;  // poll 60 is never reached
+                auto ref = [&](double* u, double& it, double& gap) {
+                    return ref_solve_denoise(u, f.data(), alpha, -inf, 100.0, 1e-2, s.M, s.N,
+                                             max_iter, it, gap, schedule);
+                };
+                const Outcome expected = interrupted_at(poll, f.size(), ref);
+                EXPECT_EQ(expected.iterations, poll <= max_iter ? poll - 1.0 : max_iter);
+                for (const denoise_kernels& kernels : sets) {
+                    auto fast = [&](double* u, double& it, double& gap) {
+                        return solve_denoise_using(kernels, u, f.data(), alpha, -inf, 100.0,
+                                                   1e-2, s.M, s.N, max_iter, it, gap, schedule);
+                    };
+                    const Outcome got = interrupted_at(poll, f.size(), fast);
+                    EXPECT_TRUE(same_bits(got.iterations, expected.iterations)) << poll;
+                    EXPECT_TRUE(same_bits(got.gap, expected.gap)) << poll;
+                    EXPECT_TRUE(same_bits(got.u, expected.u)) << s.M << "x" << s.N << " " << poll;
+                }
+                auto fast = [&](double* u, double& it, double& gap) {
+                    return solve_denoise(u, f.data(), alpha, -inf, 100.0, 1e-2, s.M, s.N,
+                                         max_iter, it, gap, schedule);
+                };
+                const Outcome got = interrupted_at(poll, f.size(), fast);
+                EXPECT_TRUE(same_bits(got.u, expected.u));
+                EXPECT_TRUE(same_bits(got.iterations, expected.iterations));
+            }
+    }
+}
+
+} // namespace

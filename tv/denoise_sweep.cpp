@@ -1,0 +1,94 @@
+#include "tv/denoise_sweep.h"
+
+#include "tv/tv_terms.h"
+
+namespace {
+
+// One pixel's share once its gradient g is final: the dual sums, tmp and
+// acc, each rounded as by the plain solver's kernel calls.
+inline void finish_pixel(double g, double u_p, double f_p, double& tmp_p, double& acc_p,
+                         double L, double neg_L, double a_i, denoise_sums& s)
+{
+    s.inner = s.inner + g * f_p;
+    s.grad_sq = s.grad_sq + g * g;
+    const double t = L * f_p + (neg_L * u_p + g);
+    tmp_p = t;
+    s.tmp_sq = s.tmp_sq + t * t;
+    const double a = a_i * g + acc_p;
+    acc_p = a;
+    s.acc_sq = s.acc_sq + a * a;
+}
+
+// u = (1 - tau) y + tau z with y = s_y tmp + f and z = s_z acc + f.
+inline double blended(const denoise_blend& b, double f_p, double tmp_p, double acc_p)
+{
+    const double y = b.s_y * tmp_p + f_p;
+    const double z = b.s_z * acc_p + f_p;
+    const double tau_z = b.tau * z;
+    return b.complement * y + tau_z;
+}
+
+} // namespace
+
+void denoise_blend_portable(double* u, const double* f, const double* tmp,
+                            const double* acc, std::int32_t n, const denoise_blend& blend)
+{
+    for (std::int32_t p = 0; p < n; ++p)
+        u[p] = blended(blend, f[p], tmp[p], acc[p]);
+}
+
+void denoise_sweep_portable(double* u, const double* f, const denoise_work& work,
+                            denoise_shape shape, double eps, double L, double neg_L,
+                            double a_i, const denoise_blend& blend, denoise_sums& sums)
+{
+    sums = denoise_sums{0.0, 0.0, 0.0, 0.0, 0.0};
+    const std::int32_t M = shape.rows;
+    const std::int32_t N = shape.cols;
+    if (M <= 0 || N <= 0)
+        return;
+    // The chains live in a local (registers): stores into tmp and acc could
+    // otherwise alias `sums` and force every add through memory.
+    denoise_sums s = sums;
+    double* left_c = work.columns;      // 0.0 + d_col of the previous column's terms
+    double* next_c = work.columns + M;  // the same, filled for the next column
+    if (blend.pending)
+        denoise_blend_portable(u, f, work.tmp, work.acc, M, blend);
+    for (std::int32_t j = 0; j < N; ++j) {
+        const std::ptrdiff_t col = static_cast<std::ptrdiff_t>(j) * M;
+        const double* uj = u + col;
+        const double* fj = f + col;
+        double* tmpj = work.tmp + col;
+        double* accj = work.acc + col;
+        const bool first = j == 0;
+        if (j + 1 == N) {
+            // Last column: every pixel only receives from the term at its left.
+            for (std::int32_t k = 0; k < M; ++k) {
+                const double g = first ? 0.0 : left_c[k];
+                finish_pixel(g, uj[k], fj[k], tmpj[k], accj[k], L, neg_L, a_i, s);
+            }
+            break;
+        }
+        // The terms of column j read column j + 1, so blend it first.
+        if (blend.pending)
+            denoise_blend_portable(u + col + M, f + col + M, tmpj + M, accj + M, M, blend);
+        double above = 0.0;
+        for (std::int32_t k = 0; k + 1 < M; ++k) {
+            double mag, r, c;
+            tv_term_at(uj + k, uj + M + k, eps, mag, r, c);
+            s.tv = s.tv + mag;
+            const double left = first ? 0.0 : left_c[k];
+            const double g = tv_gradient_at(left, above, r, c);
+            next_c[k] = 0.0 + c;
+            above = r;
+            finish_pixel(g, uj[k], fj[k], tmpj[k], accj[k], L, neg_L, a_i, s);
+        }
+        // The last row is no term base: it only receives from the term above.
+        next_c[M - 1] = 0.0;
+        finish_pixel(0.0 + above, uj[M - 1], fj[M - 1], tmpj[M - 1], accj[M - 1], L, neg_L,
+                     a_i, s);
+        double* swap = left_c;
+        left_c = next_c;
+        next_c = swap;
+    }
+    sums = s;
+}

@@ -1,0 +1,78 @@
+// AVX2 building blocks shared by the vectorised TV kernels: four TV terms of
+// one column at a time, and in-order accumulation of vector lanes.
+//
+// Every lane does the scalar operations of the plain sweep (subtract,
+// square, add, sqrt, compare, divide: all exactly rounded in AVX2 as in
+// scalar code), so the values are the same. What changes is how a gradient
+// entry is assembled. In the plain sweep, pixel p of column j receives, in
+// this order, d_col of the term at p - M, d_row of the term at p - 1, then
+// minus its own d_row and d_col, all starting from 0.0. Here the same chain
+// is evaluated in one go:
+//     g[p] = (((0.0 + c_left[p]) + r[p - 1]) - r[p]) - c[p],
+// with 0.0 for a contribution that does not exist. Adding or subtracting
+// that 0.0 never changes a value: 0.0 + x is never -0.0, and x - 0.0 == x.
+//
+// Only for inclusion by files whose functions carry target("avx2").
+#pragma once
+
+#include <immintrin.h>
+
+#define PIXTV_AVX2 __attribute__((target("avx2")))
+
+// The four terms based at u_col[0..3], with u_next the next column.
+struct tv_terms4 {
+    __m256d u;    // u at the base pixels
+    __m256d mag;  // unclamped magnitudes, summed into tv
+    __m256d r;    // d_row / den
+    __m256d c;    // d_col / den
+};
+
+PIXTV_AVX2 inline tv_terms4 tv_terms_at(const double* u_col, const double* u_next,
+                                         __m256d eps)
+{
+    tv_terms4 t;
+    t.u = _mm256_loadu_pd(u_col);
+    const __m256d d_row = _mm256_sub_pd(_mm256_loadu_pd(u_col + 1), t.u);
+    const __m256d d_col = _mm256_sub_pd(_mm256_loadu_pd(u_next), t.u);
+    t.mag = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(d_row, d_row),
+                                         _mm256_mul_pd(d_col, d_col)));
+    // den = eps where mag < eps (ordered: false for NaN), else mag.
+    const __m256d below = _mm256_cmp_pd(t.mag, eps, _CMP_LT_OQ);
+    const __m256d den = _mm256_blendv_pd(t.mag, eps, below);
+    t.r = _mm256_div_pd(d_row, den);
+    t.c = _mm256_div_pd(d_col, den);
+    return t;
+}
+
+// (prev[3], cur[0], cur[1], cur[2]): the d_row of the term one row above.
+PIXTV_AVX2 inline __m256d shift_in_row_above(__m256d prev, __m256d cur)
+{
+    const __m256d mid = _mm256_permute2f128_pd(prev, cur, 0x21);  // prev[2..3], cur[0..1]
+    return _mm256_shuffle_pd(mid, cur, 0x5);
+}
+
+// The final gradient of four pixels whose terms are t, left the
+// contributions from the previous column (0.0 + d_col there), above the
+// d_row of the terms one row up.
+PIXTV_AVX2 inline __m256d tv_gradient(__m256d left, __m256d above, const tv_terms4& t)
+{
+    return _mm256_sub_pd(_mm256_sub_pd(_mm256_add_pd(left, above), t.r), t.c);
+}
+
+// s + v[0] + v[1] + v[2] + v[3], one lane at a time, left to right.
+PIXTV_AVX2 inline double add_lanes_in_order(double s, __m256d v)
+{
+    const __m128d lo = _mm256_castpd256_pd128(v);
+    const __m128d hi = _mm256_extractf128_pd(v, 1);
+    s = s + _mm_cvtsd_f64(lo);
+    s = s + _mm_cvtsd_f64(_mm_unpackhi_pd(lo, lo));
+    s = s + _mm_cvtsd_f64(hi);
+    s = s + _mm_cvtsd_f64(_mm_unpackhi_pd(hi, hi));
+    return s;
+}
+
+PIXTV_AVX2 inline double last_lane(__m256d v)
+{
+    const __m128d hi = _mm256_extractf128_pd(v, 1);
+    return _mm_cvtsd_f64(_mm_unpackhi_pd(hi, hi));
+}
