@@ -79,8 +79,12 @@ void check_error(const module_spec& m, const mex_call_result& r, bool storage_ma
         r.error_message.size() == prefix.size())
         breach(m, "error message [" + r.error_message + "]");
     // The inputs are tiny: only storage made to fail can run out.
-    if (r.error_id == std::string(m.name) + ":outOfMemory" && !storage_may_fail)
+    const bool out_of_memory = r.error_id == std::string(m.name) + ":outOfMemory";
+    if (out_of_memory && !storage_may_fail)
         breach(m, "out of memory with storage to spare: " + r.error_message);
+    // A bad input is refused before any output is made.
+    if (!out_of_memory && r.made != 0)
+        breach(m, r.error_id + " raised after " + std::to_string(r.made) + " arrays were made");
 }
 
 void check_wrong_count(const module_spec& m, const mex_call_result& r, int nrhs)
