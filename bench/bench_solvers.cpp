@@ -1,0 +1,332 @@
+// Benchmarks of the solvers, each next to its reference form.
+//
+// Names are <problem>/<impl>/<size>: impl "solver" is the library's
+// function, "reference" its straightforward form from tests/reference. Each
+// run reports two counters:
+//   ns_per_px_it  wall time of the call per pixel (vector entry) and
+//                 iteration; the image solvers run a fixed iteration count
+//                 with tol = -inf so the gap never ends them early
+//   work_bytes    the work storage the call obtained (measured by the
+//                 counting work storage linked into this program)
+// scripts/run-bench builds this in Release, runs it and prints a summary.
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "bench/counting_storage.h"
+#include "core/trp_solve.h"
+#include "core/work_storage.h"
+#include "tests/reference/ref_solve_denoise.h"
+#include "tests/reference/ref_tv_pass.h"
+#include "tests/support/images.h"
+#include "tv/solve_denoise.h"
+#include "tv/solve_inpaint_balls.h"
+#include "tv/solve_inpaint_fixed.h"
+#include "tv/tv_pass.h"
+
+namespace {
+
+const std::int32_t image_sides[] = {256, 512, 1024, 2048};
+const std::int32_t trp_sizes[] = {1000, 10000, 100000, 1000000};
+const int region_percents[] = {10, 50};
+const std::int32_t image_iterations = 20;
+const double no_tol = -std::numeric_limits<double>::infinity();
+
+// A noisy side x side scene and the parameters of a typical solve.
+struct image_case {
+    std::int32_t M, N;
+    std::vector<double> f;
+    double alpha, eps, L;
+};
+
+image_case make_image(std::int32_t side)
+{
+    image_case c{side, side, noisy_scene(side, side, 0.1, 7), 0.0, 1e-2, 0.0};
+    c.alpha = 0.05 * std::sqrt(static_cast<double>(side) * side);
+    c.L = 8.0 / c.eps;
+    return c;
+}
+
+// Wall time of one call, in nanoseconds.
+template <typename Call>
+double timed_ns(Call&& call)
+{
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    const auto stop = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::nano>(stop - start).count();
+}
+
+void set_counters(benchmark::State& state, double total_ns, double elements,
+                  double iterations, std::size_t work_bytes)
+{
+    const double units = static_cast<double>(state.iterations()) * elements * iterations;
+    state.counters["ns_per_px_it"] = total_ns / units;
+    state.counters["work_bytes"] = static_cast<double>(work_bytes);
+}
+
+// ---- tv_pass --------------------------------------------------------------
+
+using tv_pass_fn = double (*)(const double*, std::int32_t, std::int32_t, double, double*,
+                              double*);
+
+void bench_tv_pass(benchmark::State& state, tv_pass_fn pass, std::int32_t side)
+{
+    const image_case c = make_image(side);
+    std::vector<double> grad(c.f.size());
+    double scratch[2];
+    double total_ns = 0.0;
+    for (auto _ : state) {
+        total_ns += timed_ns([&] {
+            benchmark::DoNotOptimize(pass(c.f.data(), c.M, c.N, c.eps, grad.data(), scratch));
+        });
+        benchmark::ClobberMemory();
+    }
+    set_counters(state, total_ns, static_cast<double>(c.f.size()), 1.0, 0);
+}
+
+// ---- solve_denoise ----------------------------------------------------------
+
+using denoise_fn = solve_status (*)(double*, const double*, double, double, double, double,
+                                    std::int32_t, std::int32_t, std::int32_t, double&, double&,
+                                    weight_schedule);
+
+void bench_denoise(benchmark::State& state, denoise_fn solve, weight_schedule schedule,
+                   std::int32_t side)
+{
+    const image_case c = make_image(side);
+    std::vector<double> u(c.f.size());
+    double iterations = 0.0, gap = 0.0;
+    std::size_t bytes = 0;
+    double total_ns = 0.0;
+    for (auto _ : state) {
+        reset_work_peak();
+        total_ns += timed_ns([&] {
+            solve(u.data(), c.f.data(), c.alpha, no_tol, c.L, c.eps, c.M, c.N,
+                  image_iterations, iterations, gap, schedule);
+        });
+        bytes = work_peak_bytes();
+        benchmark::DoNotOptimize(u.data());
+        benchmark::ClobberMemory();
+    }
+    set_counters(state, total_ns, static_cast<double>(c.f.size()), image_iterations, bytes);
+}
+
+// ---- solve_inpaint_fixed / solve_inpaint_balls ------------------------------
+// The region is a centred block holding the given share of the pixels, the
+// data pixels are the rest. Each table below lists the implementations to
+// compare; a reference form added to tests/reference (ref_solve_inpaint_fixed,
+// ref_solve_inpaint_balls, with the solver's parameters) is one more line.
+
+struct region_lists {
+    std::vector<std::int32_t> region, data;
+};
+
+region_lists centred_region(std::int32_t M, std::int32_t N, int percent)
+{
+    // A block of rows x cols with rows * cols close to percent of M * N.
+    const double share = std::sqrt(percent / 100.0);
+    const auto rows = static_cast<std::int32_t>(M * share);
+    const auto cols = static_cast<std::int32_t>(N * share);
+    const std::int32_t k0 = (M - rows) / 2, j0 = (N - cols) / 2;
+    region_lists lists;
+    for (std::int32_t j = 0; j < N; ++j)
+        for (std::int32_t k = 0; k < M; ++k) {
+            const bool inside = k >= k0 && k < k0 + rows && j >= j0 && j < j0 + cols;
+            (inside ? lists.region : lists.data).push_back(k + j * M);
+        }
+    return lists;
+}
+
+using inpaint_fixed_fn = solve_status (*)(double*, const double*, const std::int32_t*,
+                                          const std::int32_t*, double, double, double, double,
+                                          double, std::int32_t, std::int32_t, std::int32_t,
+                                          std::int32_t, std::int32_t, double&, double&);
+
+using inpaint_balls_fn = solve_status (*)(double*, const double*, const std::int32_t*,
+                                          const std::int32_t*, double, double, double, double,
+                                          double, double, std::int32_t, std::int32_t,
+                                          std::int32_t, std::int32_t, std::int32_t, double&,
+                                          double&);
+
+struct inpaint_case {
+    image_case image;
+    region_lists lists;
+    std::int32_t n_region, n_data;
+    double region_radius, region_centre, data_radius;
+};
+
+inpaint_case make_inpaint(std::int32_t side, int percent)
+{
+    inpaint_case c{make_image(side), {}, 0, 0, 0.0, 0.5, 0.0};
+    c.lists = centred_region(side, side, percent);
+    c.n_region = static_cast<std::int32_t>(c.lists.region.size());
+    c.n_data = static_cast<std::int32_t>(c.lists.data.size());
+    c.region_radius = 0.2 * std::sqrt(static_cast<double>(c.n_region));
+    c.data_radius = 0.05 * std::sqrt(static_cast<double>(c.n_data));
+    return c;
+}
+
+void bench_inpaint_fixed(benchmark::State& state, inpaint_fixed_fn solve, std::int32_t side,
+                         int percent)
+{
+    const inpaint_case c = make_inpaint(side, percent);
+    const image_case& im = c.image;
+    std::vector<double> u(im.f.size());
+    double iterations = 0.0, gap = 0.0;
+    std::size_t bytes = 0;
+    double total_ns = 0.0;
+    for (auto _ : state) {
+        reset_work_peak();
+        total_ns += timed_ns([&] {
+            solve(u.data(), im.f.data(), c.lists.region.data(), c.lists.data.data(),
+                  c.region_radius, c.region_centre, no_tol, im.L, im.eps, im.M, im.N,
+                  c.n_region, c.n_data, image_iterations, iterations, gap);
+        });
+        bytes = work_peak_bytes();
+        benchmark::DoNotOptimize(u.data());
+        benchmark::ClobberMemory();
+    }
+    set_counters(state, total_ns, static_cast<double>(im.f.size()), image_iterations, bytes);
+}
+
+void bench_inpaint_balls(benchmark::State& state, inpaint_balls_fn solve, std::int32_t side,
+                         int percent)
+{
+    const inpaint_case c = make_inpaint(side, percent);
+    const image_case& im = c.image;
+    std::vector<double> u(im.f.size());
+    double iterations = 0.0, gap = 0.0;
+    std::size_t bytes = 0;
+    double total_ns = 0.0;
+    for (auto _ : state) {
+        reset_work_peak();
+        total_ns += timed_ns([&] {
+            solve(u.data(), im.f.data(), c.lists.region.data(), c.lists.data.data(),
+                  c.data_radius, c.region_radius, c.region_centre, no_tol, im.L, im.eps, im.M,
+                  im.N, c.n_region, c.n_data, image_iterations, iterations, gap);
+        });
+        bytes = work_peak_bytes();
+        benchmark::DoNotOptimize(u.data());
+        benchmark::ClobberMemory();
+    }
+    set_counters(state, total_ns, static_cast<double>(im.f.size()), image_iterations, bytes);
+}
+
+// ---- trp_solve ----------------------------------------------------------------
+// g in [-1, 1), lam in [1, 2) and a bound well inside ||g./lam||^2, so the
+// 30 Newton steps always run and end accepted (no message). The work array
+// is obtained per call, as the gateway does. A reference form
+// (ref_trp_solve, same parameters) is one more line in the table below.
+
+using trp_fn = void (*)(const double*, const double*, double, double&, double*, std::int32_t,
+                        double*);
+
+void bench_trp(benchmark::State& state, trp_fn solve, std::int32_t n)
+{
+    std::vector<double> g(static_cast<std::size_t>(n)), lam(g.size()), x(g.size());
+    std::uint64_t seed = 12345;
+    for (std::size_t i = 0; i < g.size(); ++i) {
+        g[i] = 2.0 * next_uniform(seed) - 1.0;
+        lam[i] = 1.0 + next_uniform(seed);
+    }
+    const double delta = n / 60.0;
+    double mu = 0.0;
+    std::size_t bytes = 0;
+    double total_ns = 0.0;
+    for (auto _ : state) {
+        reset_work_peak();
+        total_ns += timed_ns([&] {
+            double* w2 = work_alloc(g.size());
+            solve(g.data(), lam.data(), delta, mu, w2, n, x.data());
+            work_release(w2);
+        });
+        bytes = work_peak_bytes();
+        benchmark::DoNotOptimize(x.data());
+        benchmark::ClobberMemory();
+    }
+    set_counters(state, total_ns, n, 30.0, bytes);
+}
+
+// ---- registration -------------------------------------------------------------
+
+template <typename Fn>
+struct impl {
+    const char* name;
+    Fn fn;
+};
+
+const impl<tv_pass_fn> tv_pass_impls[] = {{"solver", tv_pass}, {"reference", ref_tv_pass}};
+const impl<denoise_fn> denoise_impls[] = {{"solver", solve_denoise},
+                                          {"reference", ref_solve_denoise}};
+const impl<inpaint_fixed_fn> inpaint_fixed_impls[] = {{"solver", solve_inpaint_fixed}};
+const impl<inpaint_balls_fn> inpaint_balls_impls[] = {{"solver", solve_inpaint_balls}};
+const impl<trp_fn> trp_impls[] = {{"solver", trp_solve}};
+
+std::string name_of(const std::string& problem, const char* impl_name, std::int64_t size)
+{
+    return problem + "/" + impl_name + "/" + std::to_string(size);
+}
+
+void register_all()
+{
+    using benchmark::RegisterBenchmark;
+    const auto ms = benchmark::kMillisecond;
+    for (std::int32_t side : image_sides)
+        for (const auto& im : tv_pass_impls)
+            RegisterBenchmark(name_of("tv_pass", im.name, side).c_str(), bench_tv_pass, im.fn,
+                              side)->Unit(ms)->UseRealTime();
+    const struct { const char* name; weight_schedule schedule; } schedules[] = {
+        {"denoise_quadratic", schedule_quadratic}, {"denoise_linear", schedule_linear}};
+    for (const auto& s : schedules)
+        for (std::int32_t side : image_sides)
+            for (const auto& im : denoise_impls)
+                RegisterBenchmark(name_of(s.name, im.name, side).c_str(), bench_denoise, im.fn,
+                                  s.schedule, side)->Unit(ms)->UseRealTime();
+    for (int percent : region_percents) {
+        const std::string share = std::to_string(percent) + "pct";
+        for (std::int32_t side : image_sides)
+            for (const auto& im : inpaint_fixed_impls)
+                RegisterBenchmark(name_of("inpaint_fixed_" + share, im.name, side).c_str(),
+                                  bench_inpaint_fixed, im.fn, side, percent)
+                    ->Unit(ms)->UseRealTime();
+        for (std::int32_t side : image_sides)
+            for (const auto& im : inpaint_balls_impls)
+                RegisterBenchmark(name_of("inpaint_balls_" + share, im.name, side).c_str(),
+                                  bench_inpaint_balls, im.fn, side, percent)
+                    ->Unit(ms)->UseRealTime();
+    }
+    for (std::int32_t n : trp_sizes)
+        for (const auto& im : trp_impls)
+            RegisterBenchmark(name_of("trp_solve", im.name, n).c_str(), bench_trp, im.fn, n)
+                ->Unit(ms)->UseRealTime();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+#if defined(__GLIBC__)
+    // Keep freed work storage in the heap for the next call. Otherwise every
+    // call maps fresh pages and pays a page fault for each (several
+    // microseconds per page in a virtual machine), which would swamp the
+    // per-iteration cost that the counters are meant to show.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
+    register_all();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
