@@ -25,6 +25,9 @@
 #include "core/trp_solve.h"
 #include "core/work_storage.h"
 #include "tests/reference/ref_solve_denoise.h"
+#include "tests/reference/ref_solve_inpaint_balls.h"
+#include "tests/reference/ref_solve_inpaint_fixed.h"
+#include "tests/reference/ref_trp_solve.h"
 #include "tests/reference/ref_tv_pass.h"
 #include "tests/support/images.h"
 #include "tv/solve_denoise.h"
@@ -122,9 +125,7 @@ void bench_denoise(benchmark::State& state, denoise_fn solve, weight_schedule sc
 
 // ---- solve_inpaint_fixed / solve_inpaint_balls ------------------------------
 // The region is a centred block holding the given share of the pixels, the
-// data pixels are the rest. Each table below lists the implementations to
-// compare; a reference form added to tests/reference (ref_solve_inpaint_fixed,
-// ref_solve_inpaint_balls, with the solver's parameters) is one more line.
+// data pixels are the rest.
 
 struct region_lists {
     std::vector<std::int32_t> region, data;
@@ -224,8 +225,7 @@ void bench_inpaint_balls(benchmark::State& state, inpaint_balls_fn solve, std::i
 // ---- trp_solve ----------------------------------------------------------------
 // g in [-1, 1), lam in [1, 2) and a bound well inside ||g./lam||^2, so the
 // 30 Newton steps always run and end accepted (no message). The work array
-// is obtained per call, as the gateway does. A reference form
-// (ref_trp_solve, same parameters) is one more line in the table below.
+// is obtained per call, as the gateway does.
 
 using trp_fn = void (*)(const double*, const double*, double, double&, double*, std::int32_t,
                         double*);
@@ -267,9 +267,11 @@ struct impl {
 const impl<tv_pass_fn> tv_pass_impls[] = {{"solver", tv_pass}, {"reference", ref_tv_pass}};
 const impl<denoise_fn> denoise_impls[] = {{"solver", solve_denoise},
                                           {"reference", ref_solve_denoise}};
-const impl<inpaint_fixed_fn> inpaint_fixed_impls[] = {{"solver", solve_inpaint_fixed}};
-const impl<inpaint_balls_fn> inpaint_balls_impls[] = {{"solver", solve_inpaint_balls}};
-const impl<trp_fn> trp_impls[] = {{"solver", trp_solve}};
+const impl<inpaint_fixed_fn> inpaint_fixed_impls[] = {{"solver", solve_inpaint_fixed},
+                                                      {"reference", ref_solve_inpaint_fixed}};
+const impl<inpaint_balls_fn> inpaint_balls_impls[] = {{"solver", solve_inpaint_balls},
+                                                      {"reference", ref_solve_inpaint_balls}};
+const impl<trp_fn> trp_impls[] = {{"solver", trp_solve}, {"reference", ref_trp_solve}};
 
 std::string name_of(const std::string& problem, const char* impl_name, std::int64_t size)
 {

@@ -1,10 +1,24 @@
 #include "tv/solve_inpaint_balls.h"
 
-#include "core/vec_kernels.h"
+#include <cmath>
+
 #include "core/work_storage.h"
-#include "tv/ball_scale.h"
+#include "tv/ball_scale_norm.h"
+#include "tv/inpaint_sweep.h"
 #include "tv/solve_frame.h"
-#include "tv/tv_pass.h"
+
+// The plain order of steps per iteration is tv_pass, the dual value, the
+// stopping test, y, acc, z, the blend. Here one sweep per iteration does
+// the blend of the previous iteration into u (column by column, one column
+// ahead of the TV terms), tv_pass, the update of acc and, entry by entry,
+// every running sum over the two lists. The stopping test follows the
+// sweep; the scales of y and z need the whole sums, so the blend waits for
+// the next sweep (or a last blend-only pass). y and z are never stored: at
+// every pixel they follow from u, the gradient, f and acc there, and from a
+// flag that says whether the pixel is observed (its data ball's values
+// stand over the region's). Work storage: 2 * M * N doubles, M * N bytes of
+// flags and M + 2 doubles, against 4 * M * N + n_region + 2 * n_data + 2
+// doubles for the plain order.
 
 namespace {
 
@@ -25,24 +39,32 @@ solve_status solve_inpaint_balls(double* u, const double* f,
                                  std::int32_t max_iter, double& iterations,
                                  double& gap)
 {
+    return solve_inpaint_balls_using(inpaint_kernels_for_cpu(), u, f, region_idx, data_idx,
+                                     data_radius, region_radius, region_centre, tol, L, eps, M,
+                                     N, n_region, n_data, max_iter, iterations, gap);
+}
+
+solve_status solve_inpaint_balls_using(const inpaint_kernels& kernels, double* u,
+                                       const double* f, const std::int32_t* region_idx,
+                                       const std::int32_t* data_idx, double data_radius,
+                                       double region_radius, double region_centre, double tol,
+                                       double L, double eps, std::int32_t M, std::int32_t N,
+                                       std::int32_t n_region, std::int32_t n_data,
+                                       std::int32_t max_iter, double& iterations, double& gap)
+{
     const std::int32_t n = M * N;
-    const std::int32_t one = 1;
     const double L_centre = L * region_centre;
+    const std::size_t count = storage_count(n);
+    const bool has_terms = M >= 2 && N >= 2;
 
     const saved_interrupt saved = frame_start();
 
-    // Every pixel moves, so the accumulator and both points are full images;
-    // region_tmp and data_tmp gather one list each for the kernels.
-    double* grad = work_alloc(storage_count(n));
-    double* y = work_alloc(storage_count(n));
-    double* acc = work_alloc(storage_count(n));
-    double* z = work_alloc(storage_count(n));
-    double* region_tmp = work_alloc(storage_count(n_region));
-    double* data_tmp = work_alloc(storage_count(n_data));
-    double* f_data = work_alloc(storage_count(n_data));
-    double* diff_scratch = work_alloc(2);
-    const bool have_storage = grad && y && acc && z && region_tmp && data_tmp &&
-                              f_data && diff_scratch;
+    double* grad = work_alloc(count);
+    double* acc = work_alloc(count);
+    double* flags = work_alloc((count + sizeof(double) - 1) / sizeof(double));
+    double* columns = work_alloc(has_terms ? static_cast<std::size_t>(M) : 0);
+    double* scratch = work_alloc(2);
+    const bool have_storage = grad && acc && flags && columns && scratch;
 
     double tv = 0.0;
     double dual = 0.0;
@@ -52,82 +74,52 @@ solve_status solve_inpaint_balls(double* u, const double* f,
             acc[p] = 0.0;
             u[p] = f[p];
         }
+        unsigned char* in_data = reinterpret_cast<unsigned char*>(flags);
+        for (std::size_t p = 0; p < count; ++p)
+            in_data[p] = 0;
         for (std::int32_t j = 0; j < n_data; ++j)
-            f_data[j] = f[data_idx[j]];
+            in_data[data_idx[j]] = 1;
+        const balls_work work{grad, acc, in_data, columns, scratch};
+        const inpaint_lists lists{region_idx, data_idx, n_region, n_data};
         double A = 0.5;
         double tau = 0.0;
+        balls_blend blend{false, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, region_centre, L, L_centre};
         for (; i < max_iter; ++i) {
-            tv = tv_pass(u, M, N, eps, grad, diff_scratch);
-
+            const inpaint_consts k{eps, L, L_centre, schedule_weight(schedule_linear, i)};
+            balls_sums sums;
+            kernels.balls_sweep(u, f, lists, work, M, N, k, blend, sums);
+            blend.pending = false;
+            tv = sums.tv;
             // Lower bound over the admitted images: each part at its least on
             // its own ball.
-            dual = 0.0;
-            for (std::int32_t j = 0; j < n_region; ++j) {
-                region_tmp[j] = grad[region_idx[j]];
-                dual = dual + region_tmp[j];
-            }
-            dual = dual * region_centre;
-            for (std::int32_t j = 0; j < n_data; ++j)
-                data_tmp[j] = grad[data_idx[j]];
-            const double inner = vec_dot(n_data, data_tmp, one, f_data, one);
-            const double region_norm = vec_norm2(n_region, region_tmp, one);
-            const double data_norm = vec_norm2(n_data, data_tmp, one);
-            const double bracket =
-                (inner - region_radius * region_norm) - data_radius * data_norm;
+            dual = sums.region_sum * region_centre;
+            const double bracket = (sums.inner - region_radius * std::sqrt(sums.region_sq)) -
+                                   data_radius * std::sqrt(sums.data_sq);
             dual = dual + bracket;
             if (frame_should_stop(tol, tv, dual))
                 break;
 
-            // Gradient-step point: part by part the nearest point of each ball
-            // to u - grad/L. Both scales are measured before y is written; the
-            // data part is written last, so it wins at pixels in both lists.
-            for (std::int32_t j = 0; j < n_region; ++j) {
-                const std::int32_t r = region_idx[j];
-                region_tmp[j] = (L * u[r] - grad[r]) - L_centre;
-            }
-            for (std::int32_t j = 0; j < n_data; ++j) {
-                const std::int32_t d = data_idx[j];
-                data_tmp[j] = L * (u[d] - f[d]) - grad[d];
-            }
-            double s_region = ball_scale(region_tmp, n_region, region_radius, L);
-            double s_data = ball_scale(data_tmp, n_data, data_radius, L);
-            for (std::int32_t j = 0; j < n_region; ++j)
-                y[region_idx[j]] = s_region * region_tmp[j] + region_centre;
-            for (std::int32_t j = 0; j < n_data; ++j) {
-                const std::int32_t d = data_idx[j];
-                y[d] = s_data * data_tmp[j] + f[d];
-            }
-
-            const double a_i = schedule_weight(schedule_linear, i);
-            vec_axpy(n, a_i, grad, one, acc, one);
-
-            // Point from the accumulator: part by part the nearest point of
-            // each ball to its centre minus acc/L.
-            for (std::int32_t j = 0; j < n_region; ++j)
-                region_tmp[j] = -acc[region_idx[j]];
-            for (std::int32_t j = 0; j < n_data; ++j)
-                data_tmp[j] = -acc[data_idx[j]];
-            s_region = ball_scale(region_tmp, n_region, region_radius, L);
-            s_data = ball_scale(data_tmp, n_data, data_radius, L);
-            for (std::int32_t j = 0; j < n_region; ++j)
-                z[region_idx[j]] = s_region * region_tmp[j] + region_centre;
-            for (std::int32_t j = 0; j < n_data; ++j) {
-                const std::int32_t d = data_idx[j];
-                z[d] = f[d] + s_data * data_tmp[j];
-            }
-
+            // y: part by part the nearest point of each ball to u - grad/L;
+            // z: the nearest point of each ball to its centre minus acc/L.
+            blend.s_y_region =
+                ball_scale_of_norm(std::sqrt(sums.region_step_sq), region_radius, L);
+            blend.s_y_data = ball_scale_of_norm(std::sqrt(sums.data_step_sq), data_radius, L);
+            blend.s_z_region = ball_scale_of_norm(std::sqrt(sums.region_acc_sq), region_radius, L);
+            blend.s_z_data = ball_scale_of_norm(std::sqrt(sums.data_acc_sq), data_radius, L);
             frame_advance(schedule_linear, i, A, tau);
-            frame_blend(u, z, y, tau, n);
+            blend.tau = tau;
+            blend.complement = 1.0 - tau;
+            blend.pending = true;
         }
+        // The cap ended the loop: the last iteration's blend is still due.
+        if (blend.pending)
+            kernels.balls_blend(u, f, work, n, blend);
     }
 
-    work_release(diff_scratch);
-    work_release(f_data);
-    work_release(data_tmp);
-    work_release(region_tmp);
-    work_release(z);
+    work_release(scratch);
+    work_release(columns);
+    work_release(flags);
     work_release(acc);
-    work_release(y);
     work_release(grad);
     frame_finish(saved);
 

@@ -1,10 +1,20 @@
 #include "tv/solve_inpaint_fixed.h"
 
-#include "core/vec_kernels.h"
+#include <cmath>
+
 #include "core/work_storage.h"
-#include "tv/ball_scale.h"
+#include "tv/ball_scale_norm.h"
+#include "tv/inpaint_sweep.h"
 #include "tv/solve_frame.h"
-#include "tv/tv_pass.h"
+
+// The plain order of steps per iteration is tv_pass, the dual value, the
+// stopping test, y, acc, z, the blend. Here one sweep per iteration does
+// tv_pass and, entry by entry, every running sum over the two lists (dual
+// sums, the norm of the gradient-step vector and of the updated acc); the
+// stopping test follows, and one pass over the region list blends y and z
+// into u without storing either. Work storage: M * N + 2 * n_region + 2
+// doubles, against M * N + 4 * n_region + 2 * n_data + 2 for the plain
+// order.
 
 namespace {
 
@@ -25,24 +35,31 @@ solve_status solve_inpaint_fixed(double* u, const double* f,
                                  std::int32_t max_iter, double& iterations,
                                  double& gap)
 {
+    return solve_inpaint_fixed_using(inpaint_kernels_for_cpu(), u, f, region_idx, data_idx,
+                                     region_radius, region_centre, tol, L, eps, M, N, n_region,
+                                     n_data, max_iter, iterations, gap);
+}
+
+solve_status solve_inpaint_fixed_using(const inpaint_kernels& kernels, double* u,
+                                       const double* f, const std::int32_t* region_idx,
+                                       const std::int32_t* data_idx, double region_radius,
+                                       double region_centre, double tol, double L, double eps,
+                                       std::int32_t M, std::int32_t N, std::int32_t n_region,
+                                       std::int32_t n_data, std::int32_t max_iter,
+                                       double& iterations, double& gap)
+{
     const std::int32_t n = M * N;
-    const std::int32_t one = 1;
     const double L_centre = L * region_centre;
 
     const saved_interrupt saved = frame_start();
 
-    // Only the region moves, so the accumulator and both points are region
-    // vectors; entry j belongs to pixel region_idx[j].
-    double* grad = work_alloc(storage_count(n));
-    double* y = work_alloc(storage_count(n_region));
-    double* acc = work_alloc(storage_count(n_region));
-    double* z = work_alloc(storage_count(n_region));
-    double* region_tmp = work_alloc(storage_count(n_region));
-    double* data_tmp = work_alloc(storage_count(n_data));
-    double* f_data = work_alloc(storage_count(n_data));
-    double* diff_scratch = work_alloc(2);
-    const bool have_storage = grad && y && acc && z && region_tmp && data_tmp &&
-                              f_data && diff_scratch;
+    // step and acc are region vectors; entry j belongs to pixel region_idx[j].
+    fixed_work work{};
+    work.grad = work_alloc(storage_count(n));
+    work.step = work_alloc(storage_count(n_region));
+    work.acc = work_alloc(storage_count(n_region));
+    work.scratch = work_alloc(2);
+    const bool have_storage = work.grad && work.step && work.acc && work.scratch;
 
     double tv = 0.0;
     double dual = 0.0;
@@ -50,70 +67,41 @@ solve_status solve_inpaint_fixed(double* u, const double* f,
     if (have_storage) {
         for (std::int32_t p = 0; p < n; ++p)
             u[p] = f[p];
-        for (std::int32_t j = 0; j < n_data; ++j)
-            f_data[j] = f[data_idx[j]];
         for (std::int32_t j = 0; j < n_region; ++j)
-            acc[j] = 0.0;
+            work.acc[j] = 0.0;
+        const inpaint_lists lists{region_idx, data_idx, n_region, n_data};
         double A = 0.5;
         double tau = 0.0;
         for (; i < max_iter; ++i) {
-            tv = tv_pass(u, M, N, eps, grad, diff_scratch);
-
+            const inpaint_consts k{eps, L, L_centre, schedule_weight(schedule_linear, i)};
+            fixed_sums sums;
+            kernels.fixed_sweep(u, f, lists, work, M, N, k, sums);
+            tv = sums.tv;
             // Lower bound over the admitted images: the region part at its
             // least on the region ball, the observed pixels at their f values.
-            dual = 0.0;
-            for (std::int32_t j = 0; j < n_region; ++j) {
-                region_tmp[j] = grad[region_idx[j]];
-                dual = dual + region_tmp[j];
-            }
-            dual = dual * region_centre;
-            for (std::int32_t j = 0; j < n_data; ++j)
-                data_tmp[j] = grad[data_idx[j]];
-            const double inner = vec_dot(n_data, data_tmp, one, f_data, one);
-            const double region_norm = vec_norm2(n_region, region_tmp, one);
-            const double bracket = inner - region_radius * region_norm;
+            dual = sums.region_sum * region_centre;
+            const double bracket = sums.inner - region_radius * std::sqrt(sums.region_sq);
             dual = dual + bracket;
             if (frame_should_stop(tol, tv, dual))
                 break;
 
-            // Gradient-step point: the region ball's point nearest to
-            // u - grad/L, from the vector L*(u - grad/L - centre).
-            for (std::int32_t j = 0; j < n_region; ++j) {
-                const std::int32_t r = region_idx[j];
-                region_tmp[j] = (L * u[r] - grad[r]) - L_centre;
-            }
-            double s = ball_scale(region_tmp, n_region, region_radius, L);
-            for (std::int32_t j = 0; j < n_region; ++j)
-                y[j] = s * region_tmp[j] + region_centre;
-
-            const double a_i = schedule_weight(schedule_linear, i);
-            for (std::int32_t j = 0; j < n_region; ++j)
-                region_tmp[j] = grad[region_idx[j]];
-            vec_axpy(n_region, a_i, region_tmp, one, acc, one);
-
-            // Point from the accumulator: the region ball's point nearest to
-            // centre - acc/L.
-            for (std::int32_t j = 0; j < n_region; ++j)
-                region_tmp[j] = -acc[j];
-            s = ball_scale(region_tmp, n_region, region_radius, L);
-            for (std::int32_t j = 0; j < n_region; ++j)
-                z[j] = s * region_tmp[j] + region_centre;
-
+            // y: the region ball's point nearest to u - grad/L; z: the one
+            // nearest to centre - acc/L.
+            fixed_blend blend;
+            blend.s_y = ball_scale_of_norm(std::sqrt(sums.step_sq), region_radius, L);
+            blend.s_z = ball_scale_of_norm(std::sqrt(sums.acc_sq), region_radius, L);
             frame_advance(schedule_linear, i, A, tau);
-            frame_blend(region_tmp, z, y, tau, n_region);
-            for (std::int32_t j = 0; j < n_region; ++j)
-                u[region_idx[j]] = region_tmp[j];
+            blend.tau = tau;
+            blend.complement = 1.0 - tau;
+            blend.centre = region_centre;
+            kernels.fixed_blend(u, lists, work, blend);
         }
     }
 
-    work_release(diff_scratch);
-    work_release(f_data);
-    work_release(data_tmp);
-    work_release(region_tmp);
-    work_release(z);
-    work_release(acc);
-    work_release(y);
-    work_release(grad);
+    work_release(work.scratch);
+    work_release(work.acc);
+    work_release(work.step);
+    work_release(work.grad);
     frame_finish(saved);
 
     if (!have_storage)

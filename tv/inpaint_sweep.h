@@ -1,0 +1,159 @@
+// The fused sweeps of the fast inpainting solvers.
+//
+// The plain solvers walk the image and the two index lists a dozen times
+// per iteration. Here one sweep per iteration forms the TV terms and the
+// final gradient and, as soon as a listed pixel's gradient is final, that
+// list entry's share of every running sum: the dual sums, the norms of the
+// two gradient-step vectors and of the updated accumulator. Each sum is one
+// chain in list order, so every value equals the plain solver's bit for bit.
+// A list cursor takes its entries in list order and waits at an entry whose
+// pixel the sweep has not finished yet; lists in increasing pixel order (the
+// usual case) are thus consumed while their pixels are in cache, any other
+// order is finished after the sweep. Points that are formed only to be
+// blended (y, z) are never stored.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tv/cpu_features.h"
+#include "tv/solve_status.h"
+
+struct inpaint_lists {
+    const std::int32_t* region_idx;
+    const std::int32_t* data_idx;
+    std::int32_t n_region, n_data;
+};
+
+// Scalars of one sweep: the smoothing threshold, L, L * region_centre and
+// the weight a_i of the accumulator update.
+struct inpaint_consts {
+    double eps, L, L_centre, a_i;
+};
+
+// ---- fixed data --------------------------------------------------------------
+// Region vectors (entry j belongs to pixel region_idx[j]): step, the
+// gradient-step vector L u - grad - L centre, and acc. The observed pixels
+// only enter the inner product <grad, f>.
+
+struct fixed_sums {
+    double tv;
+    double region_sum;  // sum of the region's gradient entries
+    double region_sq;   // their squares
+    double step_sq;     // squares of step
+    double acc_sq;      // squares of acc after acc += a_i grad
+    double inner;       // <grad, f> over the observed pixels
+};
+
+struct fixed_work {
+    double* grad;     // n
+    double* step;     // n_region
+    double* acc;      // n_region
+    double* scratch;  // 2, the difference scratch of the plain tv_pass
+};
+
+// u = complement * (s_y step + centre) + tau * (s_z (-acc) + centre) at
+// every region pixel, the blend of y and z.
+struct fixed_blend {
+    double s_y, s_z, tau, complement, centre;
+};
+
+// tv_pass of u into grad and the sums; step and acc are written ahead of the
+// caller's stopping test (it discards them when the solve ends).
+using fixed_sweep_fn = void (*)(const double* u, const double* f, const inpaint_lists& lists,
+                                const fixed_work& work, std::int32_t M, std::int32_t N,
+                                const inpaint_consts& k, fixed_sums& sums);
+// The blend, scattered into u at the region pixels.
+using fixed_blend_fn = void (*)(double* u, const inpaint_lists& lists, const fixed_work& work,
+                                const fixed_blend& blend);
+
+// ---- two balls -----------------------------------------------------------------
+// Every pixel moves. y and z at a pixel follow from u, grad, f and acc there
+// and from whether the pixel is listed as observed (then the data ball's
+// values stand), so the blend is done pixel by pixel in the next sweep, one
+// column ahead of the TV terms, from the previous gradient, which the sweep
+// overwrites only behind the blend.
+
+struct balls_sums {
+    double tv;
+    double region_sum, region_sq, region_step_sq, region_acc_sq;
+    double inner, data_sq, data_step_sq, data_acc_sq;
+};
+
+struct balls_work {
+    double* grad;                 // n
+    double* acc;                  // n
+    const unsigned char* in_data; // n flags: the pixel is in data_idx
+    double* columns;              // M: d_col / den of the previous column's terms
+    double* scratch;              // 2, the difference scratch of the plain tv_pass
+};
+
+// The blend of the previous iteration; pending is false when u already
+// holds the iterate to evaluate.
+struct balls_blend {
+    bool pending;
+    double s_y_region, s_y_data, s_z_region, s_z_data, tau, complement, centre, L, L_centre;
+};
+
+// The pending blend into u, then tv_pass of u into grad, acc += a_i grad at
+// every pixel, and the sums.
+using balls_sweep_fn = void (*)(double* u, const double* f, const inpaint_lists& lists,
+                                const balls_work& work, std::int32_t M, std::int32_t N,
+                                const inpaint_consts& k, const balls_blend& blend,
+                                balls_sums& sums);
+// The pending blend alone, over n pixels, for the last iteration.
+using balls_blend_fn = void (*)(double* u, const double* f, const balls_work& work,
+                                std::int32_t n, const balls_blend& blend);
+
+struct inpaint_kernels {
+    fixed_sweep_fn fixed_sweep;
+    fixed_blend_fn fixed_blend;
+    balls_sweep_fn balls_sweep;
+    balls_blend_fn balls_blend;
+};
+
+// Plain C++ for any CPU: the plain tv_pass, then the lists.
+void fixed_sweep_portable(const double* u, const double* f, const inpaint_lists& lists,
+                          const fixed_work& work, std::int32_t M, std::int32_t N,
+                          const inpaint_consts& k, fixed_sums& sums);
+void fixed_blend_portable(double* u, const inpaint_lists& lists, const fixed_work& work,
+                          const fixed_blend& blend);
+void balls_sweep_portable(double* u, const double* f, const inpaint_lists& lists,
+                          const balls_work& work, std::int32_t M, std::int32_t N,
+                          const inpaint_consts& k, const balls_blend& blend, balls_sums& sums);
+void balls_blend_portable(double* u, const double* f, const balls_work& work, std::int32_t n,
+                          const balls_blend& blend);
+
+#if defined(PIXTV_HAVE_AVX2_KERNELS)
+// Four pixels per instruction, lists consumed during the sweep; only on CPUs
+// that report AVX2.
+void fixed_sweep_avx2(const double* u, const double* f, const inpaint_lists& lists,
+                      const fixed_work& work, std::int32_t M, std::int32_t N,
+                      const inpaint_consts& k, fixed_sums& sums);
+void fixed_blend_avx2(double* u, const inpaint_lists& lists, const fixed_work& work,
+                      const fixed_blend& blend);
+void balls_sweep_avx2(double* u, const double* f, const inpaint_lists& lists,
+                      const balls_work& work, std::int32_t M, std::int32_t N,
+                      const inpaint_consts& k, const balls_blend& blend, balls_sums& sums);
+void balls_blend_avx2(double* u, const double* f, const balls_work& work, std::int32_t n,
+                      const balls_blend& blend);
+#endif
+
+// The kernels for this CPU: AVX2 where the CPU has it, else portable.
+inpaint_kernels inpaint_kernels_for_cpu();
+
+// The solvers with the given kernels; every kernel set gives the same bits.
+solve_status solve_inpaint_fixed_using(const inpaint_kernels& kernels, double* u,
+                                       const double* f, const std::int32_t* region_idx,
+                                       const std::int32_t* data_idx, double region_radius,
+                                       double region_centre, double tol, double L, double eps,
+                                       std::int32_t M, std::int32_t N, std::int32_t n_region,
+                                       std::int32_t n_data, std::int32_t max_iter,
+                                       double& iterations, double& gap);
+solve_status solve_inpaint_balls_using(const inpaint_kernels& kernels, double* u,
+                                       const double* f, const std::int32_t* region_idx,
+                                       const std::int32_t* data_idx, double data_radius,
+                                       double region_radius, double region_centre, double tol,
+                                       double L, double eps, std::int32_t M, std::int32_t N,
+                                       std::int32_t n_region, std::int32_t n_data,
+                                       std::int32_t max_iter, double& iterations, double& gap);
