@@ -1,5 +1,8 @@
 #include "core/trp_solve.h"
 
+#include <cmath>
+
+#include "core/trp_kernels.h"
 #include "core/vec_kernels.h"
 #include "host/message_sink.h"
 
@@ -8,7 +11,6 @@ constexpr int newton_steps = 30;
 constexpr double step_fraction = 0.5;
 constexpr double derivative_factor = -2.0;
 constexpr double acceptance_slack = 1e-7;
-const std::int32_t unit_stride = 1;
 }
 
 void trp_solve(const double* g, const double* lam, double delta, double& mu,
@@ -23,34 +25,28 @@ void trp_solve(const double* g, const double* lam, double delta, double& mu,
     const double lam_min = vec_min(lam, n);
 
     // A positive definite quadratic whose free minimiser lies strictly
-    // inside the bound needs no multiplier. A NaN lam_min skips this.
+    // inside the bound needs no multiplier. A NaN lam_min skips this. The
+    // squares are summed as x is formed: the same running sum, so the same
+    // bits, as vec_norm2 of the finished x.
     if (0.0 < lam_min) {
-        for (std::int32_t i = 0; i < n; ++i)
-            x[i] = g[i] / lam[i];
-        const double norm = vec_norm2(n, x, unit_stride);
+        const double norm = std::sqrt(trp_interior_point(g, lam, n, x));
         if (norm * norm < delta) {
             mu = 0.0;
             return;
         }
     }
 
-    for (std::int32_t i = 0; i < n; ++i)
-        w2[i] = g[i] * g[i];
     const double mu_lo = -lam_min;
     double m = mu_lo + 1.0;
 
     // Newton on phi(m) = sum w2[i]/(lam[i]+m)^2 - delta, a fixed number of
     // steps. Each step is halved until it no longer lands strictly below
-    // mu_lo; a NaN trial point ends the halving and is taken.
+    // mu_lo; a NaN trial point ends the halving and is taken. The first step
+    // also fills w2 = g.*g.
     for (int k = 0; k < newton_steps; ++k) {
-        double s = 0.0;
-        double t_sum = 0.0;
-        for (std::int32_t i = 0; i < n; ++i) {
-            const double d = lam[i] + m;
-            const double d2 = d * d;
-            s = s + w2[i] / d2;
-            t_sum = t_sum + w2[i] / (d2 * d);
-        }
+        double s;
+        double t_sum;
+        trp_newton_sums(g, lam, w2, k == 0, m, n, s, t_sum);
         const double phi = s - delta;
         const double dphi = derivative_factor * t_sum;
         const double step = -phi / dphi;
@@ -60,11 +56,8 @@ void trp_solve(const double* g, const double* lam, double delta, double& mu,
         m = m + t * step;
     }
 
-    for (std::int32_t i = 0; i < n; ++i)
-        x[i] = g[i] / (lam[i] + m);
-
     // One-sided: only a solution clearly short of the bound is doubtful.
-    const double norm = vec_norm2(n, x, unit_stride);
+    const double norm = std::sqrt(trp_shifted_point(g, lam, m, n, x));
     if (delta - norm * norm > acceptance_slack) {
         host_print("Inaccurate TRP solution. Proceed with care. \n");
         host_flush();

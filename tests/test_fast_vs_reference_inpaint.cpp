@@ -381,6 +381,8 @@ TEST(FastVsReferenceInpaint, InterruptAtEveryEarlyPoll)
 
 // ---- trp_solve ----------------------------------------------------------------
 
+const double trp_sentinel = -123.25;
+
 struct TrpOutcome {
     std::vector<double> x, w2;
     double mu;
@@ -393,10 +395,9 @@ using trp_fn = void (*)(const double*, const double*, double, double&, double*, 
 TrpOutcome run_trp(trp_fn solve, const std::vector<double>& g, const std::vector<double>& lam,
                    double delta)
 {
-    const double sentinel = -123.25;
     const std::size_t size = std::max<std::size_t>(g.size(), 1);
-    TrpOutcome o{std::vector<double>(size, sentinel), std::vector<double>(size, sentinel),
-                 sentinel, ""};
+    TrpOutcome o{std::vector<double>(size, trp_sentinel), std::vector<double>(size, trp_sentinel),
+                 trp_sentinel, ""};
     clear_captured_output();
     solve(g.data(), lam.data(), delta, o.mu, o.w2.data(), static_cast<std::int32_t>(g.size()),
           o.x.data());
@@ -407,25 +408,55 @@ TrpOutcome run_trp(trp_fn solve, const std::vector<double>& g, const std::vector
 TEST(FastVsReferenceTrp, RandomProblems)
 {
     Rng rng{4242};
-    const int lengths[] = {0, 1, 2, 3, 5, 8, 31, 100, 1000, 4097};
-    for (int index = 0; index < 400; ++index) {
-        const int n = lengths[index % 10];
+    // Every length up to 9 meets each tail of the two- and four-wide passes.
+    const int lengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 31, 100, 1000, 1001, 4097};
+    const int length_count = static_cast<int>(sizeof lengths / sizeof lengths[0]);
+    // How often the table reaches each way out of the solver.
+    int interior = 0, on_bound = 0, shortfall = 0, nan_mu = 0;
+    for (int index = 0; index < 40 * length_count; ++index) {
+        const int n = lengths[index % length_count];
         std::vector<double> g(static_cast<std::size_t>(n)), lam(g.size());
-        const int shape = rng.pick(6);
+        const int shape = rng.pick(11);
         for (std::size_t i = 0; i < g.size(); ++i) {
             g[i] = shape == 5 ? 0.0 : 2.0 * rng.uniform() - 1.0;
-            // Positive, indefinite, with zeros, or with a NaN.
-            lam[i] = shape == 0 || shape == 5 ? 0.5 + rng.uniform()
-                     : shape == 1            ? 2.0 * rng.uniform() - 1.0
-                     : shape == 2            ? (rng.pick(3) == 0 ? 0.0 : rng.uniform())
-                                             : 0.1 + rng.uniform();
+            // Positive, indefinite, with zeros, negative, or with a NaN.
+            lam[i] = shape == 0 || shape == 5 || shape == 7 ? 0.5 + rng.uniform()
+                     : shape == 1                          ? 2.0 * rng.uniform() - 1.0
+                     : shape == 2 ? (rng.pick(3) == 0 ? 0.0 : rng.uniform())
+                     : shape == 9 ? -0.1 - rng.uniform()
+                                  : 0.1 + rng.uniform();
+            // Zero g where lam is zero: no multiplier reaches a large bound.
+            if (shape == 6 && rng.pick(3) == 0) {
+                g[i] = 0.0;
+                lam[i] = rng.pick(2) ? 0.0 : -0.0;
+            }
+            if (shape == 10 && rng.pick(4) == 0)
+                g[i] = rng.pick(2) ? 0.0 : -0.0;
         }
         if (shape == 3 && n > 0)
-            lam[static_cast<std::size_t>(rng.pick(n))] = nan_value;
+            lam[static_cast<std::size_t>(rng.pick(2) ? 0 : rng.pick(n))] = nan_value;
         if (shape == 4 && n > 0)
             g[static_cast<std::size_t>(rng.pick(n))] = rng.pick(2) ? inf : nan_value;
+        if (shape == 6 && n > 0) {
+            const std::size_t i = static_cast<std::size_t>(rng.pick(n));
+            g[i] = 0.0;
+            lam[i] = 0.0;
+        }
+        if (shape == 8 && n > 0) {
+            lam[static_cast<std::size_t>(rng.pick(n))] = rng.pick(2) ? inf : -inf;
+            lam[static_cast<std::size_t>(rng.pick(n))] = -0.0;
+        }
         const double delta_choices[] = {n * 0.01, n * 1.0, 1e-12, 0.0, 10.0 * n + 1.0, -1.0};
-        const double delta = delta_choices[rng.pick(6)];
+        double delta = delta_choices[rng.pick(6)];
+        if (shape == 6)
+            delta = 10.0 * n + 1.0;
+        if (shape == 7) {
+            // Exactly on the bound: the interior test just fails.
+            double s = 0.0;
+            for (std::size_t i = 0; i < g.size(); ++i)
+                s = s + (g[i] / lam[i]) * (g[i] / lam[i]);
+            delta = std::sqrt(s) * std::sqrt(s);
+        }
         const TrpOutcome ref = run_trp(ref_trp_solve, g, lam, delta);
         const TrpOutcome got = run_trp(trp_solve, g, lam, delta);
         const std::string label = "problem " + std::to_string(index) + " n " + std::to_string(n) +
@@ -438,7 +469,16 @@ TEST(FastVsReferenceTrp, RandomProblems)
             EXPECT_TRUE(same_result(ref.w2[i], got.w2[i])) << label << " w2[" << i << "]";
         }
         EXPECT_EQ(ref.trace, got.trace) << label;
+        const bool newton = n > 0 && ref.w2[0] != trp_sentinel;
+        interior += n > 0 && !newton;
+        on_bound += shape == 7 && n > 0 && newton;
+        shortfall += !ref.trace.empty();
+        nan_mu += std::isnan(ref.mu);
     }
+    EXPECT_GT(interior, 0);
+    EXPECT_GT(on_bound, 0);
+    EXPECT_GT(shortfall, 0);
+    EXPECT_GT(nan_mu, 0);
 }
 
 } // namespace

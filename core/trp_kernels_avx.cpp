@@ -1,0 +1,70 @@
+#include "core/trp_kernels.h"
+
+#if defined(TRP_HAVE_AVX_SUMS)
+
+#include <immintrin.h>
+
+// AVX only, never FMA: each product and quotient is rounded on its own.
+#define TRP_AVX __attribute__((target("avx")))
+
+namespace {
+
+// The four quotients of a block join the running sum one by one, in index
+// order.
+TRP_AVX inline double add_lanes_in_order(double s, __m256d v)
+{
+    const __m128d a = _mm256_castpd256_pd128(v);
+    const __m128d b = _mm256_extractf128_pd(v, 1);
+    s = s + _mm_cvtsd_f64(a);
+    s = s + _mm_cvtsd_f64(_mm_unpackhi_pd(a, a));
+    s = s + _mm_cvtsd_f64(b);
+    s = s + _mm_cvtsd_f64(_mm_unpackhi_pd(b, b));
+    return s;
+}
+
+template <bool fill>
+TRP_AVX void newton_sums_avx(const double* g, const double* lam, double* w2, double m,
+                             std::int32_t n, double& s_out, double& t_out)
+{
+    double s = 0.0;
+    double t = 0.0;
+    const __m256d m4 = _mm256_set1_pd(m);
+    std::int32_t i = 0;
+    for (; i < n - 3; i += 4) {
+        __m256d w;
+        if (fill) {
+            const __m256d gi = _mm256_loadu_pd(g + i);
+            w = _mm256_mul_pd(gi, gi);
+            _mm256_storeu_pd(w2 + i, w);
+        } else {
+            w = _mm256_loadu_pd(w2 + i);
+        }
+        const __m256d d = _mm256_add_pd(_mm256_loadu_pd(lam + i), m4);
+        const __m256d d2 = _mm256_mul_pd(d, d);
+        s = add_lanes_in_order(s, _mm256_div_pd(w, d2));
+        t = add_lanes_in_order(t, _mm256_div_pd(w, _mm256_mul_pd(d2, d)));
+    }
+    for (; i < n; ++i) {
+        if (fill)
+            w2[i] = g[i] * g[i];
+        const double d = lam[i] + m;
+        const double d2 = d * d;
+        s = s + w2[i] / d2;
+        t = t + w2[i] / (d2 * d);
+    }
+    s_out = s;
+    t_out = t;
+}
+
+} // namespace
+
+TRP_AVX void trp_newton_sums_avx(const double* g, const double* lam, double* w2, bool fill,
+                                 double m, std::int32_t n, double& s, double& t)
+{
+    if (fill)
+        newton_sums_avx<true>(g, lam, w2, m, n, s, t);
+    else
+        newton_sums_avx<false>(g, lam, w2, m, n, s, t);
+}
+
+#endif
