@@ -102,6 +102,12 @@ void trp_newton_sums(const double* g, const double* lam, double* w2, bool fill, 
         return;
     }
 #endif
+    trp_newton_sums_portable(g, lam, w2, fill, m, n, s, t);
+}
+
+void trp_newton_sums_portable(const double* g, const double* lam, double* w2, bool fill,
+                              double m, std::int32_t n, double& s, double& t)
+{
     if (fill)
         newton_sums<true>(g, lam, w2, m, n, s, t);
     else

@@ -22,6 +22,11 @@ double trp_shifted_point(const double* g, const double* lam, double m, std::int3
 void trp_newton_sums(const double* g, const double* lam, double* w2, bool fill, double m,
                      std::int32_t n, double& s, double& t);
 
+// trp_newton_sums without AVX: two entries at a time with SSE2 where the
+// compiler targets it, one at a time elsewhere.
+void trp_newton_sums_portable(const double* g, const double* lam, double* w2, bool fill,
+                              double m, std::int32_t n, double& s, double& t);
+
 #if defined(TRP_HAVE_AVX_SUMS)
 // Four entries at a time; only for a CPU that has AVX.
 void trp_newton_sums_avx(const double* g, const double* lam, double* w2, bool fill, double m,

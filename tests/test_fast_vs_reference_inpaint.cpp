@@ -17,10 +17,12 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/trp_kernels.h"
 #include "core/trp_solve.h"
 #include "host/interrupt_hook.h"
 #include "tests/reference/ref_solve_inpaint_balls.h"
@@ -479,6 +481,56 @@ TEST(FastVsReferenceTrp, RandomProblems)
     EXPECT_GT(on_bound, 0);
     EXPECT_GT(shortfall, 0);
     EXPECT_GT(nan_mu, 0);
+}
+
+// trp_solve picks one set of Newton-sum kernels for this CPU; each set the
+// CPU can run must give the plain loop's sums and w2.
+TEST(FastVsReferenceTrp, EveryNewtonSumKernelMatchesThePlainLoop)
+{
+    using sums_fn = void (*)(const double*, const double*, double*, bool, double, std::int32_t,
+                             double&, double&);
+    std::vector<std::pair<const char*, sums_fn>> kernels{{"portable", trp_newton_sums_portable}};
+#if defined(TRP_HAVE_AVX_SUMS)
+    if (__builtin_cpu_supports("avx"))
+        kernels.emplace_back("avx", trp_newton_sums_avx);
+#endif
+    Rng rng{777};
+    for (int n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 33, 1001}) {
+        std::vector<double> g(static_cast<std::size_t>(n)), lam(g.size());
+        for (std::size_t i = 0; i < g.size(); ++i) {
+            g[i] = 2.0 * rng.uniform() - 1.0;
+            lam[i] = 2.0 * rng.uniform() - 0.5;
+        }
+        if (n > 2) {
+            lam[1] = nan_value;
+            g[2] = inf;
+            lam[static_cast<std::size_t>(n - 1)] = -0.0;
+        }
+        for (double m : {0.75, -0.25, 0.0}) {
+            std::vector<double> w2_plain(g.size());
+            double s_plain = 0.0, t_plain = 0.0;
+            for (std::size_t i = 0; i < g.size(); ++i) {
+                w2_plain[i] = g[i] * g[i];
+                const double d = lam[i] + m;
+                const double d2 = d * d;
+                s_plain = s_plain + w2_plain[i] / d2;
+                t_plain = t_plain + w2_plain[i] / (d2 * d);
+            }
+            for (const auto& kernel : kernels)
+                for (bool fill : {true, false}) {
+                    std::vector<double> w2 = fill ? std::vector<double>(g.size(), -5.0) : w2_plain;
+                    double s = -1.0, t = -1.0;
+                    kernel.second(g.data(), lam.data(), w2.data(), fill, m, n, s, t);
+                    const std::string label = std::string(kernel.first) + " n " +
+                                              std::to_string(n) + " m " + std::to_string(m) +
+                                              (fill ? " filling w2" : "");
+                    EXPECT_TRUE(same_result(s_plain, s)) << label << ": " << bits_of(s);
+                    EXPECT_TRUE(same_result(t_plain, t)) << label << ": " << bits_of(t);
+                    for (std::size_t i = 0; i < g.size(); ++i)
+                        EXPECT_TRUE(same_bits(w2_plain[i], w2[i])) << label << " w2[" << i << "]";
+                }
+        }
+    }
 }
 
 } // namespace
