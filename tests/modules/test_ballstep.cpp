@@ -10,6 +10,9 @@
 
 #include "core/trp_solve.h"
 #include "host/embedded/mex_host.h"
+#include "tests/modules/support/bad_arrays.h"
+#include "tests/modules/support/module_calls.h"
+#include "tests/modules/support/test_values.h"
 #include "tests/support/bits.h"
 
 namespace {
@@ -19,31 +22,10 @@ const std::string inaccurate = "Inaccurate TRP solution. Proceed with care. \n";
 
 enum { IN_G, IN_LAM, IN_DELTA, N_INPUTS };
 
-mex_entry load_entry(const char* path)
-{
-    mex_module module{};
-    std::string error;
-    if (!mex_host_load(path, module, error))
-        ADD_FAILURE() << error;
-    return module.entry;  // kept loaded for the whole run
-}
-
 mex_entry ballstep()
 {
-    static const mex_entry entry = load_entry(BALLSTEP_MODULE);
+    static const mex_entry entry = load_module_entry(BALLSTEP_MODULE);
     return entry;
-}
-
-mex_call_result call(mex_entry entry, int nlhs, const std::vector<mxArray*>& inputs)
-{
-    std::vector<const mxArray*> prhs(inputs.begin(), inputs.end());
-    return mex_host_call(entry, nlhs, prhs.data(), static_cast<int>(prhs.size()));
-}
-
-void destroy_all(const std::vector<mxArray*>& arrays)
-{
-    for (mxArray* a : arrays)
-        mex_host_destroy(a);
 }
 
 struct direct_result {
@@ -91,17 +73,6 @@ struct problem {
     const char* trace;  // what the solver prints for it
 };
 
-// Exactly representable values of both signs.
-std::vector<double> texture(std::size_t n, std::uint32_t seed, double offset)
-{
-    std::vector<double> v(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        v[i] = static_cast<double>(seed >> 20) / 1024.0 + offset;
-    }
-    return v;
-}
-
 const std::vector<problem>& problems()
 {
     static const std::vector<problem> table = {
@@ -121,38 +92,30 @@ const std::vector<problem>& problems()
     return table;
 }
 
-void destroy_outputs(const mex_call_result& r)
+// g and lam of the problem's shape, and delta.
+std::vector<mxArray*> problem_inputs(const problem& p)
 {
-    for (mxArray* a : r.outputs)
-        mex_host_destroy(a);
+    return {mex_host_double(p.M, p.N, p.g.data()), mex_host_double(p.M, p.N, p.lam.data()),
+            mex_host_scalar(p.delta)};
+}
+
+// Calls ballstep with these inputs and checks its x and text against `d`.
+void expect_solve(const std::vector<mxArray*>& inputs, std::size_t M, std::size_t N,
+                  const direct_result& d)
+{
+    mex_host_clear_output();
+    mex_call_result r = call(ballstep(), 1, inputs);
+    expect_x(r, M, N, d);
+    destroy_outputs(r);
 }
 
 }  // namespace
 
 TEST(Ballstep, WrongInputCountPrintsWithoutFlushAndCreatesNothing)
 {
-    const int counts[] = {0, 2, 4};
-    const int nlhs_values[] = {0, 1};
-    for (int nrhs : counts)
-        for (int nlhs : nlhs_values) {
-            SCOPED_TRACE(std::to_string(nrhs) + " inputs, nlhs " + std::to_string(nlhs));
-            std::vector<mxArray*> inputs;
-            for (int k = 0; k < nrhs; ++k)
-                inputs.push_back(mex_host_scalar(1.0));
-            const int live_before = mex_host_live_arrays();
-            mex_host_clear_output();
-            mex_call_result r = call(ballstep(), nlhs, inputs);
-            EXPECT_EQ(mex_host_trace(), "Should contain 3 input parameters but has " +
-                                            std::to_string(nrhs) + "\n");
-            EXPECT_EQ(mex_host_flushes(), 0);
-            EXPECT_FALSE(r.raised);
-            EXPECT_EQ(r.made, 0);
-            EXPECT_FALSE(r.overrun);
-            for (mxArray* a : r.outputs)
-                EXPECT_EQ(a, nullptr);
-            EXPECT_EQ(mex_host_live_arrays(), live_before);
-            destroy_all(inputs);
-        }
+    for (int nrhs : {0, 2, 4})
+        for (int nlhs : {0, 1})
+            expect_wrong_input_count(ballstep(), 3, false, nlhs, nrhs);
 }
 
 TEST(Ballstep, MatchesTheDirectSolveWithItsWarnings)
@@ -162,15 +125,10 @@ TEST(Ballstep, MatchesTheDirectSolveWithItsWarnings)
         const std::int32_t n = static_cast<std::int32_t>(p.g.size());
         const direct_result d = direct(p.g.data(), p.lam.data(), p.delta, n);
         EXPECT_EQ(d.trace, p.trace);
-        const std::vector<mxArray*> inputs = {mex_host_double(p.M, p.N, p.g.data()),
-                                              mex_host_double(p.M, p.N, p.lam.data()),
-                                              mex_host_scalar(p.delta)};
-        mex_host_clear_output();
-        mex_call_result r = call(ballstep(), 1, inputs);
-        expect_x(r, p.M, p.N, d);
+        const std::vector<mxArray*> inputs = problem_inputs(p);
+        expect_solve(inputs, p.M, p.N, d);
         EXPECT_TRUE(same_bits(mxGetPr(inputs[IN_G]), p.g.data(), p.g.size()));
         EXPECT_TRUE(same_bits(mxGetPr(inputs[IN_LAM]), p.lam.data(), p.lam.size()));
-        destroy_outputs(r);
         destroy_all(inputs);
     }
 }
@@ -226,10 +184,7 @@ TEST(Ballstep, LamOfAnyShapeWithEnoughEntriesGivesTheSameX)
         SCOPED_TRACE(s.what);
         const std::vector<mxArray*> inputs = {mex_host_double(M, N, g.data()), lam_array(s, lam),
                                               mex_host_scalar(delta)};
-        mex_host_clear_output();
-        mex_call_result r = call(ballstep(), 1, inputs);
-        expect_x(r, M, N, d);
-        destroy_outputs(r);
+        expect_solve(inputs, M, N, d);
         destroy_all(inputs);
     }
 
@@ -237,10 +192,7 @@ TEST(Ballstep, LamOfAnyShapeWithEnoughEntriesGivesTheSameX)
     const std::vector<mxArray*> inputs = {mex_host_double(2, 3, g.data()),
                                           mex_host_double(6, 1, lam.data()),
                                           mex_host_scalar(delta)};
-    mex_host_clear_output();
-    mex_call_result r = call(ballstep(), 1, inputs);
-    expect_x(r, 2, 3, d);
-    destroy_outputs(r);
+    expect_solve(inputs, 2, 3, d);
     destroy_all(inputs);
 }
 
@@ -250,13 +202,9 @@ TEST(Ballstep, OneArrayAsBothGAndLam)
     const direct_result d = direct(v, v, 1.0, 3);
     mxArray* both = mex_host_double(3, 1, v);
     const std::vector<mxArray*> inputs = {both, both, mex_host_scalar(1.0)};
-    mex_host_clear_output();
-    mex_call_result r = call(ballstep(), 1, inputs);
-    expect_x(r, 3, 1, d);
+    expect_solve(inputs, 3, 1, d);
     EXPECT_TRUE(same_bits(mxGetPr(both), v, 3));
-    destroy_outputs(r);
-    mex_host_destroy(both);
-    mex_host_destroy(inputs[IN_DELTA]);
+    destroy_all(inputs);  // `both` once
 }
 
 namespace {
@@ -300,11 +248,7 @@ TEST(Ballstep, DeltaContributesItsFirstElement)
                                               c.make()};
         SCOPED_TRACE(std::string(mxGetClassName(inputs[IN_DELTA])) + " " +
                      std::to_string(mxGetNumberOfElements(inputs[IN_DELTA])));
-        const direct_result d = direct(g, lam, c.reaches_solver, 3);
-        mex_host_clear_output();
-        mex_call_result r = call(ballstep(), 1, inputs);
-        expect_x(r, 3, 1, d);
-        destroy_outputs(r);
+        expect_solve(inputs, 3, 1, direct(g, lam, c.reaches_solver, 3));
         destroy_all(inputs);
     }
 }
@@ -322,10 +266,7 @@ TEST(Ballstep, EmptyGGivesAnEmptyXOfItsShape)
             const std::vector<mxArray*> inputs = {mex_host_double(shape[0], shape[1], nullptr),
                                                   mex_host_double(1, lam_count, lam_values),
                                                   mex_host_scalar(1.0)};
-            mex_host_clear_output();
-            mex_call_result r = call(ballstep(), 1, inputs);
-            expect_x(r, shape[0], shape[1], direct_result{{}, ""});
-            destroy_outputs(r);
+            expect_solve(inputs, shape[0], shape[1], direct_result{{}, ""});
             destroy_all(inputs);
         }
 }
@@ -352,21 +293,13 @@ mxArray* int32_3x1() { return mex_host_array(mxINT32_CLASS, 3, 1, mxREAL); }
 mxArray* complex_3x1() { return mex_host_array(mxDOUBLE_CLASS, 3, 1, mxCOMPLEX); }
 mxArray* sparse_3x1() { return mex_host_sparse(3, 1); }
 mxArray* char_3x1() { return mex_host_array(mxCHAR_CLASS, 3, 1, mxREAL); }
-mxArray* cell_1x1() { return mex_host_array(mxCELL_CLASS, 1, 1, mxREAL); }
-mxArray* struct_1x1() { return mex_host_array(mxSTRUCT_CLASS, 1, 1, mxREAL); }
 mxArray* cube_2x2x2()
 {
     const mwSize dims[] = {2, 2, 2};
     return mex_host_array_nd(mxDOUBLE_CLASS, dims, 3);
 }
 mxArray* double_2x1() { return mex_host_double(2, 1, nullptr); }
-mxArray* empty_double() { return mex_host_double(0, 0, nullptr); }
 mxArray* empty_row() { return mex_host_double(1, 0, nullptr); }
-mxArray* complex_scalar() { return mex_host_array(mxDOUBLE_CLASS, 1, 1, mxCOMPLEX); }
-mxArray* sparse_scalar() { return mex_host_sparse(1, 1); }
-mxArray* char_scalar() { return mex_host_array(mxCHAR_CLASS, 1, 1, mxREAL); }
-mxArray* wide_shape() { return mex_host_unbacked(1, 2147483648u); }
-mxArray* big_shape() { return mex_host_unbacked(65536, 32768); }
 
 const std::string bad_g = "ballstep: input g must be a real double matrix, but ";
 const std::string bad_lam =
@@ -414,16 +347,6 @@ const bad_case bad_cases[] = {
     {good_g, good_lam, struct_1x1, "ballstep:badInput", bad_delta + "a struct array was given"},
 };
 
-// The real data of an input, where it has any, to see that a call left it
-// alone.
-std::vector<double> contents(const mxArray* a)
-{
-    const double* data = mxGetPr(a);
-    if (data == nullptr || mxIsSparse(a))
-        return {};
-    return std::vector<double>(data, data + mxGetNumberOfElements(a));
-}
-
 }  // namespace
 
 TEST(Ballstep, BadInputsRaiseTheirIdentifierAndLeaveEverythingAsItWas)
@@ -431,43 +354,23 @@ TEST(Ballstep, BadInputsRaiseTheirIdentifierAndLeaveEverythingAsItWas)
     for (const bad_case& c : bad_cases) {
         SCOPED_TRACE(c.message);
         const std::vector<mxArray*> inputs = {c.g(), c.lam(), c.delta()};
-        std::vector<std::vector<double>> before;
-        for (const mxArray* a : inputs)
-            before.push_back(contents(a));
-        const int live_before = mex_host_live_arrays();
-        mex_host_clear_output();
-
-        mex_call_result r = call(ballstep(), 1, inputs);
-        EXPECT_TRUE(r.raised);
-        EXPECT_EQ(r.error_id, c.id);
-        EXPECT_EQ(r.error_message, c.message);
-        EXPECT_EQ(r.made, 0);
-        EXPECT_FALSE(r.overrun);
-        EXPECT_EQ(mex_host_trace(), "");
-        EXPECT_EQ(mex_host_live_arrays(), live_before);
-        for (std::size_t k = 0; k < inputs.size(); ++k)
-            EXPECT_TRUE(same_bits(contents(inputs[k]), before[k])) << "input " << k;
+        expect_refused(ballstep(), 1, inputs, c.id, c.message, "");
         destroy_all(inputs);
     }
 }
 
 TEST(Ballstep, NoWorkStorageRaisesOutOfMemoryAndDestroysTheOutput)
 {
-    const mex_entry nomem = load_entry(BALLSTEP_NOMEM_MODULE);
+    const mex_entry nomem = load_module_entry(BALLSTEP_NOMEM_MODULE);
     ASSERT_NE(nomem, nullptr);
     const problem& p = problems()[2];  // one that runs the Newton steps
-    const std::vector<mxArray*> inputs = {mex_host_double(p.M, p.N, p.g.data()),
-                                          mex_host_double(p.M, p.N, p.lam.data()),
-                                          mex_host_scalar(p.delta)};
+    const std::vector<mxArray*> inputs = problem_inputs(p);
     const int live_before = mex_host_live_arrays();
     const int bad_destroys_before = mex_host_bad_destroys();
     mex_host_clear_output();
-    mex_call_result r = call(nomem, 1, inputs);
-    EXPECT_TRUE(r.raised);
-    EXPECT_EQ(r.error_id, "ballstep:outOfMemory");
-    EXPECT_EQ(r.error_message, "ballstep: not enough memory for the work storage of the solve");
-    EXPECT_EQ(r.made, 1);
-    EXPECT_EQ(r.reclaimed, 0);  // the gateway destroyed it itself
+    mex_call_result r = checked_call(nomem, 1, inputs);
+    expect_out_of_memory(r, "ballstep",
+                         "ballstep: not enough memory for the work storage of the solve", 1);
     EXPECT_EQ(mex_host_bad_destroys(), bad_destroys_before);
     EXPECT_EQ(mex_host_live_arrays(), live_before);
     EXPECT_EQ(mex_host_trace(), "");
@@ -490,9 +393,7 @@ TEST(Ballstep, OutputCountsTakeOnlyWhatTheHostHasRoomFor)
         direct(p.g.data(), p.lam.data(), p.delta, static_cast<std::int32_t>(p.g.size()));
     for (int nlhs = 0; nlhs <= 2; ++nlhs) {
         SCOPED_TRACE(nlhs);
-        const std::vector<mxArray*> inputs = {mex_host_double(p.M, p.N, p.g.data()),
-                                              mex_host_double(p.M, p.N, p.lam.data()),
-                                              mex_host_scalar(p.delta)};
+        const std::vector<mxArray*> inputs = problem_inputs(p);
         const int live_before = mex_host_live_arrays();
         const int bad_destroys_before = mex_host_bad_destroys();
         mex_host_clear_output();

@@ -3,20 +3,16 @@
 // calls of solve_denoise.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cmath>
-#include <csignal>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <sys/types.h>
-#include <unistd.h>
-
 #include "host/embedded/mex_host.h"
+#include "tests/modules/support/bad_arrays.h"
+#include "tests/modules/support/module_calls.h"
+#include "tests/modules/support/solve_outputs.h"
+#include "tests/modules/support/test_values.h"
 #include "tests/support/bits.h"
 #include "tv/solve_denoise.h"
 
@@ -34,32 +30,15 @@ struct calmpix_args {
 // A solve that runs a few dozen iterations on the test images.
 const calmpix_args usual = {1.5, 1e-9, 8.0, 0.05, 40.0, 1.0};
 
-mex_entry calmpix_entry(const char* path)
-{
-    mex_module module{};
-    std::string error;
-    if (!mex_host_load(path, module, error))
-        ADD_FAILURE() << error;
-    return module.entry;  // kept loaded for the whole run
-}
-
 mex_entry calmpix()
 {
-    static const mex_entry entry = calmpix_entry(CALMPIX_MODULE);
+    static const mex_entry entry = load_module_entry(CALMPIX_MODULE);
     return entry;
 }
 
-// Exactly representable pixel values with some structure: a ramp plus a
-// pseudo-random texture.
 std::vector<double> test_image(std::int32_t M, std::int32_t N)
 {
-    std::vector<double> f(static_cast<std::size_t>(M) * static_cast<std::size_t>(N));
-    std::uint32_t state = 12345u;
-    for (std::size_t p = 0; p < f.size(); ++p) {
-        state = state * 1664525u + 1013904223u;
-        f[p] = static_cast<double>(p % 7) / 8.0 + static_cast<double>(state >> 20) / 4096.0;
-    }
-    return f;
+    return textured_image(M, N, 12345u, 7, 8.0);
 }
 
 std::vector<mxArray*> make_inputs(const std::vector<double>& f, std::int32_t M, std::int32_t N,
@@ -70,107 +49,38 @@ std::vector<mxArray*> make_inputs(const std::vector<double>& f, std::int32_t M, 
             mex_host_scalar(a.eps), mex_host_scalar(a.max_iter), mex_host_scalar(a.schedule)};
 }
 
-void destroy_all(const std::vector<mxArray*>& arrays)
+solve_result direct(const std::vector<double>& f, std::int32_t M, std::int32_t N,
+                    const calmpix_args& a, std::int32_t max_iter, weight_schedule schedule)
 {
-    for (mxArray* a : arrays)
-        mex_host_destroy(a);
-}
-
-mex_call_result call(mex_entry entry, int nlhs, const std::vector<mxArray*>& inputs)
-{
-    std::vector<const mxArray*> prhs(inputs.begin(), inputs.end());
-    return mex_host_call(entry, nlhs, prhs.data(), static_cast<int>(prhs.size()));
-}
-
-struct direct_result {
-    std::vector<double> u;
-    double iterations;
-    double gap;
-};
-
-direct_result direct(const std::vector<double>& f, std::int32_t M, std::int32_t N,
-                     const calmpix_args& a, std::int32_t max_iter, weight_schedule schedule)
-{
-    direct_result d{std::vector<double>(f.size()), -1.0, -1.0};
+    solve_result d{std::vector<double>(f.size()), -1.0, -1.0};
     EXPECT_EQ(solve_denoise(d.u.data(), f.data(), a.alpha, a.tol, a.L, a.eps, M, N, max_iter,
                             d.iterations, d.gap, schedule),
               solve_ok);
     return d;
 }
 
-// The three outputs of a call equal the direct results bit for bit, and u
-// has the shape of f.
-void expect_outputs(const mex_call_result& r, std::int32_t M, std::int32_t N,
-                    const direct_result& d)
-{
-    ASSERT_FALSE(r.raised) << r.error_id << ": " << r.error_message;
-    ASSERT_GE(r.outputs.size(), 3u);
-    const mxArray* u = r.outputs[0];
-    ASSERT_NE(u, nullptr);
-    EXPECT_EQ(mxGetM(u), static_cast<std::size_t>(M));
-    EXPECT_EQ(mxGetN(u), static_cast<std::size_t>(N));
-    EXPECT_TRUE(same_bits(mxGetPr(u), d.u.data(), d.u.size()));
-    ASSERT_NE(r.outputs[1], nullptr);
-    ASSERT_NE(r.outputs[2], nullptr);
-    EXPECT_TRUE(same_bits(mxGetScalar(r.outputs[1]), d.iterations)) << mxGetScalar(r.outputs[1]);
-    EXPECT_TRUE(same_bits(mxGetScalar(r.outputs[2]), d.gap)) << mxGetScalar(r.outputs[2]);
-}
-
-void destroy_outputs(const mex_call_result& r)
-{
-    for (mxArray* a : r.outputs)
-        mex_host_destroy(a);
-}
-
 }  // namespace
 
 TEST(Calmpix, WrongInputCountPrintsFlushesAndCreatesNothing)
 {
-    const int counts[] = {0, 1, 6, 8};
-    const int nlhs_values[] = {0, 3};
-    for (int nrhs : counts)
-        for (int nlhs : nlhs_values) {
-            std::vector<mxArray*> inputs;
-            for (int k = 0; k < nrhs; ++k)
-                inputs.push_back(mex_host_scalar(1.0));
-            mex_host_clear_output();
-            const int live_before = mex_host_live_arrays();
-            mex_call_result r = call(calmpix(), nlhs, inputs);
-            EXPECT_EQ(mex_host_trace(), "Should contain 7 input parameters but has " +
-                                            std::to_string(nrhs) + "\n|F|");
-            EXPECT_FALSE(r.raised);
-            EXPECT_EQ(r.made, 0);
-            EXPECT_FALSE(r.overrun);
-            for (mxArray* a : r.outputs)
-                EXPECT_EQ(a, nullptr);
-            EXPECT_EQ(mex_host_live_arrays(), live_before);
-            destroy_all(inputs);
-        }
+    for (int nrhs : {0, 1, 6, 8})
+        for (int nlhs : {0, 3})
+            expect_wrong_input_count(calmpix(), 7, true, nlhs, nrhs);
 }
 
 TEST(Calmpix, OutputCountsTakeOnlyWhatTheHostHasRoomFor)
 {
     const std::int32_t M = 9, N = 11;
     const std::vector<double> f = test_image(M, N);
-    const direct_result d = direct(f, M, N, usual, 40, schedule_quadratic);
+    const solve_result d = direct(f, M, N, usual, 40, schedule_quadratic);
     for (int nlhs = 0; nlhs <= 3; ++nlhs) {
         SCOPED_TRACE(nlhs);
         const std::vector<mxArray*> inputs = make_inputs(f, M, N, usual);
         const int live_before = mex_host_live_arrays();
         mex_host_clear_output();
-        mex_call_result r = call(calmpix(), nlhs, inputs);
+        mex_call_result r = checked_call(calmpix(), nlhs, inputs);
         EXPECT_EQ(mex_host_trace(), "|F|");
-        EXPECT_FALSE(r.overrun);
-        EXPECT_EQ(r.made, 3);
-        EXPECT_EQ(r.reclaimed, 0);
-        const std::size_t room = static_cast<std::size_t>(nlhs > 1 ? nlhs : 1);
-        ASSERT_EQ(r.outputs.size(), room);
-        for (mxArray* a : r.outputs)
-            EXPECT_NE(a, nullptr);
-        ASSERT_NE(r.outputs[0], nullptr);
-        EXPECT_TRUE(same_bits(mxGetPr(r.outputs[0]), d.u.data(), d.u.size()));
-        if (nlhs == 3)
-            expect_outputs(r, M, N, d);
+        expect_outputs_in_room(r, nlhs, M, N, d);
         EXPECT_TRUE(same_bits(mxGetPr(inputs[IN_F]), f.data(), f.size()));
         destroy_outputs(r);
         EXPECT_EQ(mex_host_live_arrays(), live_before);
@@ -187,7 +97,7 @@ TEST(Calmpix, EveryShapeMatchesTheDirectSolve)
         const std::vector<double> f = test_image(M, N);
         const std::vector<mxArray*> inputs = make_inputs(f, M, N, usual);
         mex_call_result r = call(calmpix(), 3, inputs);
-        expect_outputs(r, M, N, direct(f, M, N, usual, 40, schedule_quadratic));
+        expect_solve_outputs(r, M, N, direct(f, M, N, usual, 40, schedule_quadratic));
         destroy_outputs(r);
         destroy_all(inputs);
     }
@@ -197,13 +107,13 @@ TEST(Calmpix, ScheduleOneAfterTruncationSelectsQuadraticWeights)
 {
     const std::int32_t M = 8, N = 6;
     const std::vector<double> f = test_image(M, N);
-    const direct_result quadratic = direct(f, M, N, usual, 40, schedule_quadratic);
-    const direct_result linear = direct(f, M, N, usual, 40, schedule_linear);
+    const solve_result quadratic = direct(f, M, N, usual, 40, schedule_quadratic);
+    const solve_result linear = direct(f, M, N, usual, 40, schedule_linear);
     ASSERT_FALSE(same_bits(quadratic.u, linear.u));  // the table below can tell them apart
 
     const struct {
         double schedule;
-        const direct_result* expected;
+        const solve_result* expected;
     } cases[] = {{1.0, &quadratic}, {1.5, &quadratic}, {1.999, &quadratic},
                  {0.999, &linear},  {2.0, &linear},    {-1.0, &linear},
                  {0.0, &linear},    {nan_value, &linear}, {inf, &linear},
@@ -214,7 +124,7 @@ TEST(Calmpix, ScheduleOneAfterTruncationSelectsQuadraticWeights)
         a.schedule = c.schedule;
         const std::vector<mxArray*> inputs = make_inputs(f, M, N, a);
         mex_call_result r = call(calmpix(), 3, inputs);
-        expect_outputs(r, M, N, *c.expected);
+        expect_solve_outputs(r, M, N, *c.expected);
         destroy_outputs(r);
         destroy_all(inputs);
     }
@@ -224,26 +134,15 @@ TEST(Calmpix, MaxIterIsTruncatedAndOutOfRangeEndsTheSolveAtOnce)
 {
     const std::int32_t M = 7, N = 5;
     const std::vector<double> f = test_image(M, N);
-    const struct {
-        double given;
-        std::int32_t reaches_solver;
-    } cases[] = {{3.9, 3}, {40.5, 40}, {-0.7, 0}, {nan_value, INT32_MIN},
-                 {1e10, INT32_MIN}, {-inf, INT32_MIN}};
-    for (const auto& c : cases) {
+    for (const max_iter_case& c : max_iter_cases()) {
         SCOPED_TRACE(c.given);
         calmpix_args a = usual;
         a.max_iter = c.given;
         const std::vector<mxArray*> inputs = make_inputs(f, M, N, a);
         mex_call_result r = call(calmpix(), 3, inputs);
-        const direct_result d = direct(f, M, N, a, c.reaches_solver, schedule_quadratic);
-        expect_outputs(r, M, N, d);
-        if (c.reaches_solver <= 0) {
-            EXPECT_TRUE(same_bits(d.u, f));
-            EXPECT_EQ(d.iterations, 0.0);
-            EXPECT_EQ(d.gap, 0.0);
-        } else {
-            EXPECT_EQ(d.iterations, static_cast<double>(c.reaches_solver));
-        }
+        const solve_result d = direct(f, M, N, a, c.reaches_solver, schedule_quadratic);
+        expect_solve_outputs(r, M, N, d);
+        expect_capped(d, c.reaches_solver, f);
         destroy_outputs(r);
         destroy_all(inputs);
     }
@@ -267,7 +166,7 @@ TEST(Calmpix, LogicalAndIntegerScalarsReadAsTheirValues)
     calmpix_args a = usual;
     a.alpha = 1.0;
     mex_call_result r = call(calmpix(), 3, inputs);
-    expect_outputs(r, M, N, direct(f, M, N, a, 25, schedule_quadratic));
+    expect_solve_outputs(r, M, N, direct(f, M, N, a, 25, schedule_quadratic));
     destroy_outputs(r);
     destroy_all(inputs);
 }
@@ -279,19 +178,11 @@ mxArray* single_f() { return mex_host_array(mxSINGLE_CLASS, 4, 3, mxREAL); }
 mxArray* logical_f() { return mex_host_array(mxLOGICAL_CLASS, 4, 3, mxREAL); }
 mxArray* complex_f() { return mex_host_array(mxDOUBLE_CLASS, 4, 3, mxCOMPLEX); }
 mxArray* sparse_f() { return mex_host_sparse(4, 3); }
-mxArray* cell_1x1() { return mex_host_array(mxCELL_CLASS, 1, 1, mxREAL); }
-mxArray* struct_1x1() { return mex_host_array(mxSTRUCT_CLASS, 1, 1, mxREAL); }
-mxArray* char_1x1() { return mex_host_array(mxCHAR_CLASS, 1, 1, mxREAL); }
 mxArray* cube_f()
 {
     const mwSize dims[] = {4, 3, 2};
     return mex_host_array_nd(mxDOUBLE_CLASS, dims, 3);
 }
-mxArray* empty_double() { return mex_host_double(0, 0, nullptr); }
-mxArray* complex_scalar() { return mex_host_array(mxDOUBLE_CLASS, 1, 1, mxCOMPLEX); }
-mxArray* sparse_scalar() { return mex_host_sparse(1, 1); }
-mxArray* wide_shape() { return mex_host_unbacked(1, 2147483648u); }
-mxArray* big_shape() { return mex_host_unbacked(65536, 32768); }
 
 const std::string bad_matrix = "calmpix: input f must be a real double matrix, but ";
 std::string bad_scalar(const char* name)
@@ -321,7 +212,7 @@ const bad_case bad_cases[] = {
      "calmpix: input f is 65536x32768, but at most 2147483647 rows, columns and elements are supported"},
     {IN_ALPHA, empty_double, "calmpix:badInput", bad_scalar("alpha") + "an empty double array was given"},
     {IN_TOL, complex_scalar, "calmpix:badInput", bad_scalar("tol") + "a complex double array was given"},
-    {IN_L, char_1x1, "calmpix:badInput", bad_scalar("L") + "a char array was given"},
+    {IN_L, char_scalar, "calmpix:badInput", bad_scalar("L") + "a char array was given"},
     {IN_EPS, cell_1x1, "calmpix:badInput", bad_scalar("eps") + "a cell array was given"},
     {IN_MAX_ITER, empty_double, "calmpix:badInput", bad_scalar("max_iter") + "an empty double array was given"},
     {IN_SCHEDULE, sparse_scalar, "calmpix:badInput", bad_scalar("schedule") + "a sparse double array was given"},
@@ -338,15 +229,7 @@ TEST(Calmpix, BadInputsRaiseTheirIdentifierAndLeaveEverythingAsItWas)
         std::vector<mxArray*> inputs = make_inputs(f, M, N, usual);
         mex_host_destroy(inputs[static_cast<std::size_t>(c.slot)]);
         inputs[static_cast<std::size_t>(c.slot)] = c.make();
-        const int live_before = mex_host_live_arrays();
-
-        mex_call_result r = call(calmpix(), 3, inputs);
-        EXPECT_TRUE(r.raised);
-        EXPECT_EQ(r.error_id, c.id);
-        EXPECT_EQ(r.error_message, c.message);
-        EXPECT_EQ(r.made, 0);
-        EXPECT_FALSE(r.overrun);
-        EXPECT_EQ(mex_host_live_arrays(), live_before);
+        expect_refused(calmpix(), 3, inputs, c.id, c.message, "|F|");
         if (c.slot != IN_F) {
             EXPECT_TRUE(same_bits(mxGetPr(inputs[IN_F]), f.data(), f.size()));
         }
@@ -363,46 +246,24 @@ TEST(Calmpix, BadInputsRaiseTheirIdentifierAndLeaveEverythingAsItWas)
 
 TEST(Calmpix, NoWorkStorageRaisesOutOfMemoryAndDestroysTheOutputs)
 {
-    const mex_entry nomem = calmpix_entry(CALMPIX_NOMEM_MODULE);
+    const mex_entry nomem = load_module_entry(CALMPIX_NOMEM_MODULE);
     ASSERT_NE(nomem, nullptr);
     const std::int32_t M = 5, N = 4;
     const std::vector<double> f = test_image(M, N);
     const std::vector<mxArray*> inputs = make_inputs(f, M, N, usual);
     const int live_before = mex_host_live_arrays();
-    mex_call_result r = call(nomem, 3, inputs);
-    EXPECT_TRUE(r.raised);
-    EXPECT_EQ(r.error_id, "calmpix:outOfMemory");
-    EXPECT_EQ(r.error_message, "calmpix: not enough memory for the work storage of the solve");
-    EXPECT_EQ(r.made, 3);
-    EXPECT_EQ(r.reclaimed, 0);  // the gateway destroyed them itself
+    mex_call_result r = checked_call(nomem, 3, inputs);
+    expect_out_of_memory(r, "calmpix", "calmpix: not enough memory for the work storage of the solve",
+                         3);
     EXPECT_EQ(mex_host_live_arrays(), live_before);
     EXPECT_TRUE(same_bits(mxGetPr(inputs[IN_F]), f.data(), f.size()));
     destroy_all(inputs);
 }
 
-namespace {
-
-std::atomic<int> stray_interrupts{0};
-
-extern "C" void count_stray_interrupt(int)
-{
-    stray_interrupts.fetch_add(1);
-}
-
-}  // namespace
-
 // A solve that would never end on its own (tol = -Inf, no cap to speak of)
-// is ended by a real SIGINT. Until the solve installs its handler the signals
-// land in the test's own handler, so one is sent every millisecond until the
-// call returns.
+// is ended by a real SIGINT.
 TEST(Calmpix, SigintEndsALongSolveWhichThenReturnsItsOutputs)
 {
-    struct sigaction quiet = {};
-    quiet.sa_handler = count_stray_interrupt;
-    sigemptyset(&quiet.sa_mask);
-    struct sigaction previous = {};
-    ASSERT_EQ(sigaction(SIGINT, &quiet, &previous), 0);
-
     const std::int32_t M = 48, N = 40;
     const std::vector<double> f = test_image(M, N);
     calmpix_args a = usual;
@@ -410,34 +271,19 @@ TEST(Calmpix, SigintEndsALongSolveWhichThenReturnsItsOutputs)
     a.max_iter = 2147483647.0;
     const std::vector<mxArray*> inputs = make_inputs(f, M, N, a);
 
-    std::atomic<bool> done{false};
-    std::thread sender([&done] {
-        while (!done.load()) {
-            kill(getpid(), SIGINT);
-            usleep(1000);
-        }
-    });
-    mex_call_result r = call(calmpix(), 3, inputs);
-    done.store(true);
-    sender.join();
-    sigaction(SIGINT, &previous, nullptr);
-
-    ASSERT_FALSE(r.raised);
-    const double iterations = mxGetScalar(r.outputs[1]);
-    EXPECT_LT(iterations, a.max_iter);
-    EXPECT_GE(iterations, 0.0);
+    mex_call_result r = call_under_sigint(calmpix(), 3, inputs);
+    ASSERT_NO_FATAL_FAILURE(expect_interrupted(r, a.max_iter));
     // The iterate is that of a solve capped at the count it reports.
-    const direct_result capped =
-        direct(f, M, N, a, static_cast<std::int32_t>(iterations), schedule_quadratic);
+    const auto iterations = static_cast<std::int32_t>(mxGetScalar(r.outputs[1]));
+    const solve_result capped = direct(f, M, N, a, iterations, schedule_quadratic);
     EXPECT_TRUE(same_bits(mxGetPr(r.outputs[0]), capped.u.data(), capped.u.size()));
-    EXPECT_TRUE(std::isfinite(mxGetScalar(r.outputs[2])));
     destroy_outputs(r);
     destroy_all(inputs);
 
     // The next solve runs normally.
     const std::vector<mxArray*> again = make_inputs(f, M, N, usual);
     mex_call_result r2 = call(calmpix(), 3, again);
-    expect_outputs(r2, M, N, direct(f, M, N, usual, 40, schedule_quadratic));
+    expect_solve_outputs(r2, M, N, direct(f, M, N, usual, 40, schedule_quadratic));
     destroy_outputs(r2);
     destroy_all(again);
 }

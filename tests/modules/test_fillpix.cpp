@@ -4,25 +4,18 @@
 // as they were, byte for byte.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cmath>
-#include <csignal>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <sys/types.h>
-#include <unistd.h>
-
 #include "host/embedded/mex_host.h"
-#include "tests/modules/scarce_storage.h"
+#include "tests/modules/support/bad_arrays.h"
+#include "tests/modules/support/module_calls.h"
+#include "tests/modules/support/solve_outputs.h"
+#include "tests/modules/support/test_values.h"
 #include "tests/support/bits.h"
 #include "tv/solve_inpaint_balls.h"
 #include "tv/solve_inpaint_fixed.h"
@@ -77,17 +70,9 @@ struct problem {
     index_list region, data;
 };
 
-// Exactly representable pixel values with some structure: a ramp plus a
-// pseudo-random texture.
 std::vector<double> test_image(std::int32_t M, std::int32_t N)
 {
-    std::vector<double> f(static_cast<std::size_t>(M) * static_cast<std::size_t>(N));
-    std::uint32_t state = 4711u;
-    for (std::size_t p = 0; p < f.size(); ++p) {
-        state = state * 1664525u + 1013904223u;
-        f[p] = static_cast<double>(p % 7) / 8.0 + static_cast<double>(state >> 20) / 4096.0;
-    }
-    return f;
+    return textured_image(M, N, 4711u, 7, 8.0);
 }
 
 // The region is the block of rows M/4 .. M/2 and columns N/4 .. N/2; every
@@ -168,57 +153,9 @@ std::vector<mxArray*> make_inputs(const problem& pb, const fillpix_args& a,
     return make_inputs(pb, list_array(pb.region, cls), list_array(pb.data, cls), a);
 }
 
-// Destroys each array once, also one passed as two inputs.
-void destroy_all(const std::vector<mxArray*>& arrays)
-{
-    for (std::size_t k = 0; k < arrays.size(); ++k) {
-        bool seen = false;
-        for (std::size_t j = 0; j < k; ++j)
-            seen = seen || arrays[j] == arrays[k];
-        if (!seen)
-            mex_host_destroy(arrays[k]);
-    }
-}
-
-std::size_t element_bytes(mxClassID class_id)
-{
-    switch (class_id) {
-    case mxLOGICAL_CLASS: case mxINT8_CLASS: case mxUINT8_CLASS: return 1;
-    case mxCHAR_CLASS: case mxINT16_CLASS: case mxUINT16_CLASS: return 2;
-    case mxSINGLE_CLASS: case mxINT32_CLASS: case mxUINT32_CLASS: return 4;
-    case mxDOUBLE_CLASS: case mxINT64_CLASS: case mxUINT64_CLASS: return 8;
-    default: return 0;
-    }
-}
-
-using snapshot = std::vector<std::vector<unsigned char>>;
-
-// The stored bytes of every input, to see that a call changed none.
-snapshot take_snapshot(const std::vector<mxArray*>& inputs)
-{
-    snapshot s;
-    for (const mxArray* a : inputs) {
-        const auto* data = static_cast<const unsigned char*>(mxGetData(a));
-        const std::size_t bytes = mxGetNumberOfElements(a) * element_bytes(mxGetClassID(a));
-        s.emplace_back();
-        if (data != nullptr)
-            s.back().assign(data, data + bytes);
-    }
-    return s;
-}
-
-mex_entry module_entry(const char* path)
-{
-    mex_module module{};
-    std::string error;
-    if (!mex_host_load(path, module, error))
-        ADD_FAILURE() << error;
-    return module.entry;  // kept loaded for the whole run
-}
-
 mex_entry fillpix()
 {
-    static const mex_entry entry = module_entry(FILLPIX_MODULE);
+    static const mex_entry entry = load_module_entry(FILLPIX_MODULE);
     return entry;
 }
 
@@ -226,55 +163,18 @@ mex_entry fillpix()
 // library it was loaded with.
 struct scarce_module {
     mex_entry entry;
-    void (*fail_from)(int work_nth, int gateway_nth);
-    int (*live_work)();
-    int (*live_gateway)();
+    scarce_controls storage;
 };
-
-scarce_module load_scarce()
-{
-    scarce_module s{module_entry(FILLPIX_SCARCE_MODULE), nullptr, nullptr, nullptr};
-    // RTLD_NOLOAD: the library the module already uses, never a second copy.
-    void* storage = dlopen(SCARCE_STORAGE_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
-    if (storage == nullptr) {
-        ADD_FAILURE() << "the scarce storage is not loaded: " << dlerror();
-        return s;
-    }
-    s.fail_from = reinterpret_cast<void (*)(int, int)>(dlsym(storage, "scarce_fail_from"));
-    s.live_work = reinterpret_cast<int (*)()>(dlsym(storage, "scarce_live_work"));
-    s.live_gateway = reinterpret_cast<int (*)()>(dlsym(storage, "scarce_live_gateway"));
-    return s;
-}
 
 const scarce_module& scarce()
 {
-    static const scarce_module s = load_scarce();
+    // The module first: only then is its storage library loaded.
+    static const mex_entry entry = load_module_entry(FILLPIX_SCARCE_MODULE);
+    static const scarce_module s{entry, scarce_storage_controls(SCARCE_STORAGE_LIBRARY)};
     return s;
 }
 
-mex_call_result call(mex_entry entry, int nlhs, const std::vector<mxArray*>& inputs)
-{
-    std::vector<const mxArray*> prhs(inputs.begin(), inputs.end());
-    return mex_host_call(entry, nlhs, prhs.data(), static_cast<int>(prhs.size()));
-}
-
-// A call that must leave every input as it was and make no stray writes.
-mex_call_result checked_call(mex_entry entry, int nlhs, const std::vector<mxArray*>& inputs)
-{
-    const snapshot before = take_snapshot(inputs);
-    mex_call_result r = call(entry, nlhs, inputs);
-    EXPECT_FALSE(r.overrun);
-    EXPECT_TRUE(take_snapshot(inputs) == before) << "an input changed";
-    return r;
-}
-
 // ---- direct solves ----
-
-struct direct_result {
-    std::vector<double> u;
-    double iterations;
-    double gap;
-};
 
 index_list zero_based(const index_list& v)
 {
@@ -284,14 +184,14 @@ index_list zero_based(const index_list& v)
     return out;
 }
 
-direct_result direct(const problem& pb, const fillpix_args& a, std::int32_t max_iter,
-                     solver_kind kind)
+solve_result direct(const problem& pb, const fillpix_args& a, std::int32_t max_iter,
+                    solver_kind kind)
 {
     const index_list region = zero_based(pb.region);
     const index_list data = zero_based(pb.data);
     const auto n_region = static_cast<std::int32_t>(region.size());
     const auto n_data = static_cast<std::int32_t>(data.size());
-    direct_result d{std::vector<double>(pb.f.size()), -1.0, -1.0};
+    solve_result d{std::vector<double>(pb.f.size()), -1.0, -1.0};
     const solve_status status =
         kind == fixed_data
             ? solve_inpaint_fixed(d.u.data(), pb.f.data(), region.data(), data.data(),
@@ -305,40 +205,17 @@ direct_result direct(const problem& pb, const fillpix_args& a, std::int32_t max_
     return d;
 }
 
-direct_result direct(const problem& pb, const fillpix_args& a)
+solve_result direct(const problem& pb, const fillpix_args& a)
 {
     return direct(pb, a, static_cast<std::int32_t>(a.max_iter), solver_for(a.data_radius));
 }
 
-// The three outputs of a call equal the direct results bit for bit, and u
-// has the shape of f.
-void expect_outputs(const mex_call_result& r, const problem& pb, const direct_result& d)
-{
-    ASSERT_FALSE(r.raised) << r.error_id << ": " << r.error_message;
-    ASSERT_GE(r.outputs.size(), 3u);
-    const mxArray* u = r.outputs[0];
-    ASSERT_NE(u, nullptr);
-    EXPECT_EQ(mxGetM(u), static_cast<std::size_t>(pb.M));
-    EXPECT_EQ(mxGetN(u), static_cast<std::size_t>(pb.N));
-    EXPECT_TRUE(same_bits(mxGetPr(u), d.u.data(), d.u.size()));
-    ASSERT_NE(r.outputs[1], nullptr);
-    ASSERT_NE(r.outputs[2], nullptr);
-    EXPECT_TRUE(same_bits(mxGetScalar(r.outputs[1]), d.iterations)) << mxGetScalar(r.outputs[1]);
-    EXPECT_TRUE(same_bits(mxGetScalar(r.outputs[2]), d.gap)) << mxGetScalar(r.outputs[2]);
-}
-
-void destroy_outputs(const mex_call_result& r)
-{
-    for (mxArray* a : r.outputs)
-        mex_host_destroy(a);
-}
-
 // Calls the module with these inputs and checks its outputs against `d`.
 void expect_solve(mex_entry entry, const problem& pb, const std::vector<mxArray*>& inputs,
-                  const direct_result& d)
+                  const solve_result& d)
 {
     mex_call_result r = checked_call(entry, 3, inputs);
-    expect_outputs(r, pb, d);
+    expect_solve_outputs(r, pb.M, pb.N, d);
     destroy_outputs(r);
 }
 
@@ -346,25 +223,9 @@ void expect_solve(mex_entry entry, const problem& pb, const std::vector<mxArray*
 
 TEST(Fillpix, WrongInputCountPrintsFlushesAndCreatesNothing)
 {
-    const int counts[] = {0, 1, 9, 11};
-    const int nlhs_values[] = {0, 3};
-    for (int nrhs : counts)
-        for (int nlhs : nlhs_values) {
-            std::vector<mxArray*> inputs;
-            for (int k = 0; k < nrhs; ++k)
-                inputs.push_back(mex_host_scalar(1.0));
-            mex_host_clear_output();
-            const int live_before = mex_host_live_arrays();
-            mex_call_result r = checked_call(fillpix(), nlhs, inputs);
-            EXPECT_EQ(mex_host_trace(), "Should contain 10 input parameters but has " +
-                                            std::to_string(nrhs) + "\n|F|");
-            EXPECT_FALSE(r.raised);
-            EXPECT_EQ(r.made, 0);
-            for (mxArray* a : r.outputs)
-                EXPECT_EQ(a, nullptr);
-            EXPECT_EQ(mex_host_live_arrays(), live_before);
-            destroy_all(inputs);
-        }
+    for (int nrhs : {0, 1, 9, 11})
+        for (int nlhs : {0, 3})
+            expect_wrong_input_count(fillpix(), 10, true, nlhs, nrhs);
 }
 
 TEST(Fillpix, DataRadiusOfExactlyZeroHoldsTheDataAndAnyOtherLetsItMove)
@@ -379,9 +240,9 @@ TEST(Fillpix, DataRadiusOfExactlyZeroHoldsTheDataAndAnyOtherLetsItMove)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.data_radius);
         const fillpix_args a = with_data_radius(c.data_radius);
-        const direct_result expected = direct(pb, a, 40, c.expected);
+        const solve_result expected = direct(pb, a, 40, c.expected);
         // The other solver gives other bits, so the table tells them apart.
-        const direct_result other =
+        const solve_result other =
             direct(pb, a, 40, c.expected == fixed_data ? two_balls : fixed_data);
         ASSERT_FALSE(same_bits(expected.u, other.u) && same_bits(expected.gap, other.gap));
 
@@ -400,7 +261,7 @@ TEST(Fillpix, ListsOfEveryShapeAndOfEitherClassGiveTheSameBits)
     const list_class classes[] = {as_int32, as_double};
     for (double data_radius : {0.0, moving}) {
         const fillpix_args a = with_data_radius(data_radius);
-        const direct_result d = direct(pb, a);
+        const solve_result d = direct(pb, a);
         for (list_shape shape : shapes)
             for (list_class cls : classes) {
                 SCOPED_TRACE(std::to_string(data_radius) + " shape " + std::to_string(shape) +
@@ -467,24 +328,13 @@ TEST(Fillpix, EmptyListsReachTheSolverWithCountZero)
 TEST(Fillpix, MaxIterIsTruncatedAndOutOfRangeEndsTheSolveAtOnce)
 {
     const problem pb = block_problem(7, 5, false);
-    const struct {
-        double given;
-        std::int32_t reaches_solver;
-    } cases[] = {{3.9, 3}, {40.5, 40}, {-0.7, 0}, {nan_value, INT32_MIN},
-                 {1e10, INT32_MIN}, {-inf, INT32_MIN}};
     for (double data_radius : {0.0, moving})
-        for (const auto& c : cases) {
+        for (const max_iter_case& c : max_iter_cases()) {
             SCOPED_TRACE(std::to_string(data_radius) + " max_iter " + std::to_string(c.given));
             fillpix_args a = with_data_radius(data_radius);
             a.max_iter = c.given;
-            const direct_result d = direct(pb, a, c.reaches_solver, solver_for(data_radius));
-            if (c.reaches_solver <= 0) {
-                EXPECT_TRUE(same_bits(d.u, pb.f));
-                EXPECT_EQ(d.iterations, 0.0);
-                EXPECT_EQ(d.gap, 0.0);
-            } else {
-                EXPECT_EQ(d.iterations, static_cast<double>(c.reaches_solver));
-            }
+            const solve_result d = direct(pb, a, c.reaches_solver, solver_for(data_radius));
+            expect_capped(d, c.reaches_solver, pb.f);
             const std::vector<mxArray*> inputs = make_inputs(pb, a);
             expect_solve(fillpix(), pb, inputs, d);
             destroy_all(inputs);
@@ -496,23 +346,13 @@ TEST(Fillpix, OutputCountsTakeOnlyWhatTheHostHasRoomFor)
     const problem pb = block_problem(9, 7, false);
     for (double data_radius : {0.0, moving}) {
         const fillpix_args a = with_data_radius(data_radius);
-        const direct_result d = direct(pb, a);
+        const solve_result d = direct(pb, a);
         for (int nlhs = 0; nlhs <= 3; ++nlhs) {
             SCOPED_TRACE(std::to_string(data_radius) + " nlhs " + std::to_string(nlhs));
             const std::vector<mxArray*> inputs = make_inputs(pb, a);
             const int live_before = mex_host_live_arrays();
             mex_call_result r = checked_call(fillpix(), nlhs, inputs);
-            EXPECT_FALSE(r.raised);
-            EXPECT_EQ(r.made, 3);
-            EXPECT_EQ(r.reclaimed, 0);
-            EXPECT_EQ(r.foreign_outputs, 0);
-            const std::size_t room = static_cast<std::size_t>(nlhs > 1 ? nlhs : 1);
-            ASSERT_EQ(r.outputs.size(), room);
-            for (mxArray* out : r.outputs)
-                EXPECT_NE(out, nullptr);
-            EXPECT_TRUE(same_bits(mxGetPr(r.outputs[0]), d.u.data(), d.u.size()));
-            if (nlhs == 3)
-                expect_outputs(r, pb, d);
+            expect_outputs_in_room(r, nlhs, pb.M, pb.N, d);
             destroy_outputs(r);
             EXPECT_EQ(mex_host_live_arrays(), live_before);
             destroy_all(inputs);
@@ -571,13 +411,6 @@ mxArray* cube_f()
     const mwSize dims[] = {4, 5, 2};
     return mex_host_array_nd(mxDOUBLE_CLASS, dims, 3);
 }
-mxArray* big_f() { return mex_host_unbacked(65536, 32768); }
-mxArray* empty_double() { return mex_host_double(0, 0, nullptr); }
-mxArray* complex_scalar() { return mex_host_array(mxDOUBLE_CLASS, 1, 1, mxCOMPLEX); }
-mxArray* sparse_scalar() { return mex_host_sparse(1, 1); }
-mxArray* char_scalar() { return mex_host_array(mxCHAR_CLASS, 1, 1, mxREAL); }
-mxArray* cell_scalar() { return mex_host_array(mxCELL_CLASS, 1, 1, mxREAL); }
-mxArray* struct_scalar() { return mex_host_array(mxSTRUCT_CLASS, 1, 1, mxREAL); }
 
 std::string entry_error(const char* name, const char* position_and_value)
 {
@@ -642,7 +475,7 @@ const bad_case bad_cases[] = {
      "fillpix: input f must be a real double matrix, but a complex double array was given"},
     {IN_F, cube_f, "fillpix:badInput",
      "fillpix: input f must be a real double matrix, but a 3-D double array was given"},
-    {IN_F, big_f, "fillpix:tooLarge",
+    {IN_F, big_shape, "fillpix:tooLarge",
      "fillpix: input f is 65536x32768, but at most 2147483647 rows, columns and elements are "
      "supported"},
     {IN_DATA_RADIUS, empty_double, "fillpix:badInput",
@@ -651,28 +484,12 @@ const bad_case bad_cases[] = {
      scalar_error("region_radius", "a complex double array")},
     {IN_REGION_CENTRE, char_scalar, "fillpix:badInput",
      scalar_error("region_centre", "a char array")},
-    {IN_TOL, cell_scalar, "fillpix:badInput", scalar_error("tol", "a cell array")},
+    {IN_TOL, cell_1x1, "fillpix:badInput", scalar_error("tol", "a cell array")},
     {IN_L, sparse_scalar, "fillpix:badInput", scalar_error("L", "a sparse double array")},
-    {IN_EPS, struct_scalar, "fillpix:badInput", scalar_error("eps", "a struct array")},
+    {IN_EPS, struct_1x1, "fillpix:badInput", scalar_error("eps", "a struct array")},
     {IN_MAX_ITER, empty_double, "fillpix:badInput",
      scalar_error("max_iter", "an empty double array")},
 };
-
-// Expects the call to raise `id` with `message`, having made and kept
-// nothing and changed no input.
-void expect_refused(mex_entry entry, const std::vector<mxArray*>& inputs, const char* id,
-                    const std::string& message)
-{
-    const int live_before = mex_host_live_arrays();
-    mex_host_clear_output();
-    mex_call_result r = checked_call(entry, 3, inputs);
-    EXPECT_TRUE(r.raised);
-    EXPECT_EQ(r.error_id, id);
-    EXPECT_EQ(r.error_message, message);
-    EXPECT_EQ(r.made, 0);
-    EXPECT_EQ(mex_host_live_arrays(), live_before);
-    EXPECT_EQ(mex_host_trace(), "|F|");
-}
 
 }  // namespace
 
@@ -687,10 +504,10 @@ TEST(Fillpix, BadInputsRaiseTheirIdentifierAndLeaveEverythingAsItWas)
                 std::vector<mxArray*> inputs = make_inputs(pb, with_data_radius(data_radius));
                 mex_host_destroy(inputs[static_cast<std::size_t>(c.slot)]);
                 inputs[static_cast<std::size_t>(c.slot)] = c.make();
-                expect_refused(entry, inputs, c.id, c.message);
+                expect_refused(entry, 3, inputs, c.id, c.message, "|F|");
                 if (entry == scarce().entry) {
-                    EXPECT_EQ(scarce().live_gateway(), 0);
-                    EXPECT_EQ(scarce().live_work(), 0);
+                    EXPECT_EQ(scarce().storage.live_gateway(), 0);
+                    EXPECT_EQ(scarce().storage.live_work(), 0);
                 }
                 destroy_all(inputs);
             }
@@ -715,9 +532,9 @@ TEST(Fillpix, APixelInNeitherListIsRefusedWhenTheDataMayMove)
                 SCOPED_TRACE(data_radius);
                 const std::vector<mxArray*> inputs =
                     make_inputs(pb, with_data_radius(data_radius), cls);
-                expect_refused(entry, inputs, "fillpix:uncoveredPixel", message);
+                expect_refused(entry, 3, inputs, "fillpix:uncoveredPixel", message, "|F|");
                 if (entry == scarce().entry) {
-                    EXPECT_EQ(scarce().live_gateway(), 0);
+                    EXPECT_EQ(scarce().storage.live_gateway(), 0);
                 }
                 destroy_all(inputs);
             }
@@ -734,12 +551,12 @@ TEST(Fillpix, APixelInNeitherListIsRefusedWhenTheDataMayMove)
 TEST(Fillpix, TheGatewaysOwnListsAreReleasedAfterEverySolve)
 {
     const scarce_module& s = scarce();
-    ASSERT_NE(s.fail_from, nullptr);
-    s.fail_from(0, 0);
+    ASSERT_NE(s.storage.fail_from, nullptr);
+    s.storage.fail_from(0, 0);
     const problem pb = block_problem(8, 6, true);
     for (double data_radius : {0.0, moving}) {
         const fillpix_args a = with_data_radius(data_radius);
-        const direct_result d = direct(pb, a);
+        const solve_result d = direct(pb, a);
         for (int nlhs : {0, 1, 3}) {
             SCOPED_TRACE(std::to_string(data_radius) + " nlhs " + std::to_string(nlhs));
             const std::vector<mxArray*> inputs = make_inputs(pb, a);
@@ -747,8 +564,8 @@ TEST(Fillpix, TheGatewaysOwnListsAreReleasedAfterEverySolve)
             EXPECT_FALSE(r.raised);
             EXPECT_EQ(r.reclaimed, 0);
             EXPECT_TRUE(same_bits(mxGetPr(r.outputs[0]), d.u.data(), d.u.size()));
-            EXPECT_EQ(s.live_gateway(), 0);
-            EXPECT_EQ(s.live_work(), 0);
+            EXPECT_EQ(s.storage.live_gateway(), 0);
+            EXPECT_EQ(s.storage.live_work(), 0);
             destroy_outputs(r);
             destroy_all(inputs);
         }
@@ -758,7 +575,7 @@ TEST(Fillpix, TheGatewaysOwnListsAreReleasedAfterEverySolve)
 TEST(Fillpix, NoStorageRaisesOutOfMemoryAndReleasesEverything)
 {
     const scarce_module& s = scarce();
-    ASSERT_NE(s.fail_from, nullptr);
+    ASSERT_NE(s.storage.fail_from, nullptr);
     const std::string for_solve = "fillpix: not enough memory for the work storage of the solve";
     const std::string for_check = "fillpix: not enough memory to check the pixel lists";
     // Gateway requests: the mask (moving data only, before the outputs), then
@@ -781,17 +598,13 @@ TEST(Fillpix, NoStorageRaisesOutOfMemoryAndReleasesEverything)
                      " gateway " + std::to_string(c.gateway_nth));
         const std::vector<mxArray*> inputs = make_inputs(pb, with_data_radius(c.data_radius));
         const int live_before = mex_host_live_arrays();
-        s.fail_from(c.work_nth, c.gateway_nth);
+        s.storage.fail_from(c.work_nth, c.gateway_nth);
         mex_call_result r = checked_call(s.entry, 3, inputs);
-        s.fail_from(0, 0);
-        EXPECT_TRUE(r.raised);
-        EXPECT_EQ(r.error_id, "fillpix:outOfMemory");
-        EXPECT_EQ(r.error_message, *c.message);
-        EXPECT_EQ(r.made, c.made);
-        EXPECT_EQ(r.reclaimed, 0);  // the gateway destroyed them itself
+        s.storage.fail_from(0, 0);
+        expect_out_of_memory(r, "fillpix", *c.message, c.made);
         EXPECT_EQ(mex_host_live_arrays(), live_before);
-        EXPECT_EQ(s.live_gateway(), 0);
-        EXPECT_EQ(s.live_work(), 0);
+        EXPECT_EQ(s.storage.live_gateway(), 0);
+        EXPECT_EQ(s.storage.live_work(), 0);
         destroy_all(inputs);
     }
 
@@ -802,29 +615,10 @@ TEST(Fillpix, NoStorageRaisesOutOfMemoryAndReleasesEverything)
     destroy_all(inputs);
 }
 
-namespace {
-
-std::atomic<int> stray_interrupts{0};
-
-extern "C" void count_stray_fillpix_interrupt(int)
-{
-    stray_interrupts.fetch_add(1);
-}
-
-}  // namespace
-
 // A solve that would never end on its own (tol = -Inf, no cap to speak of)
-// is ended by a real SIGINT. Until the solve installs its handler the signals
-// land in the test's own handler, so one is sent every millisecond until the
-// call returns.
+// is ended by a real SIGINT.
 TEST(Fillpix, SigintEndsALongSolveWhichThenReturnsItsOutputs)
 {
-    struct sigaction quiet = {};
-    quiet.sa_handler = count_stray_fillpix_interrupt;
-    sigemptyset(&quiet.sa_mask);
-    struct sigaction previous = {};
-    ASSERT_EQ(sigaction(SIGINT, &quiet, &previous), 0);
-
     const problem pb = block_problem(48, 40, false);
     for (double data_radius : {0.0, moving}) {
         SCOPED_TRACE(data_radius);
@@ -833,30 +627,15 @@ TEST(Fillpix, SigintEndsALongSolveWhichThenReturnsItsOutputs)
         a.max_iter = 2147483647.0;
         const std::vector<mxArray*> inputs = make_inputs(pb, a);
 
-        std::atomic<bool> done{false};
-        std::thread sender([&done] {
-            while (!done.load()) {
-                kill(getpid(), SIGINT);
-                usleep(1000);
-            }
-        });
-        mex_call_result r = checked_call(fillpix(), 3, inputs);
-        done.store(true);
-        sender.join();
-
-        ASSERT_FALSE(r.raised);
-        const double iterations = mxGetScalar(r.outputs[1]);
-        EXPECT_LT(iterations, a.max_iter);
-        EXPECT_GE(iterations, 0.0);
+        mex_call_result r = call_under_sigint(fillpix(), 3, inputs);
+        ASSERT_NO_FATAL_FAILURE(expect_interrupted(r, a.max_iter));
         // The iterate is that of a solve capped at the count it reports.
-        const direct_result capped =
-            direct(pb, a, static_cast<std::int32_t>(iterations), solver_for(data_radius));
+        const auto iterations = static_cast<std::int32_t>(mxGetScalar(r.outputs[1]));
+        const solve_result capped = direct(pb, a, iterations, solver_for(data_radius));
         EXPECT_TRUE(same_bits(mxGetPr(r.outputs[0]), capped.u.data(), capped.u.size()));
-        EXPECT_TRUE(std::isfinite(mxGetScalar(r.outputs[2])));
         destroy_outputs(r);
         destroy_all(inputs);
     }
-    sigaction(SIGINT, &previous, nullptr);
 
     // The next solve runs normally.
     const std::vector<mxArray*> again = make_inputs(pb, usual);

@@ -5,47 +5,15 @@
 // call that gets everything gives the plain module's bits.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "host/embedded/mex_host.h"
+#include "tests/modules/support/module_calls.h"
 
 namespace {
-
-struct scarce_controls {
-    void (*fail_from)(int work_nth, int gateway_nth);
-    int (*live_work)();
-    int (*live_gateway)();
-};
-
-mex_entry load(const char* path)
-{
-    mex_module module{};
-    std::string error;
-    if (!mex_host_load(path, module, error))
-        ADD_FAILURE() << error;
-    return module.entry;  // kept loaded for the whole run
-}
-
-// The storage library the scarce modules were linked with, once one of them
-// is loaded.
-scarce_controls controls()
-{
-    scarce_controls c{nullptr, nullptr, nullptr};
-    void* storage = dlopen(SCARCE_STORAGE_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
-    if (storage == nullptr) {
-        ADD_FAILURE() << "the scarce storage is not loaded: " << dlerror();
-        return c;
-    }
-    c.fail_from = reinterpret_cast<void (*)(int, int)>(dlsym(storage, "scarce_fail_from"));
-    c.live_work = reinterpret_cast<int (*)()>(dlsym(storage, "scarce_live_work"));
-    c.live_gateway = reinterpret_cast<int (*)()>(dlsym(storage, "scarce_live_gateway"));
-    return c;
-}
 
 std::vector<double> ramp(std::size_t n)
 {
@@ -125,18 +93,6 @@ std::vector<unsigned char> contents(const mxArray* a)
     return p == nullptr ? std::vector<unsigned char>() : std::vector<unsigned char>(p, p + size);
 }
 
-mex_call_result call(mex_entry entry, int nlhs, const std::vector<mxArray*>& inputs)
-{
-    std::vector<const mxArray*> prhs(inputs.begin(), inputs.end());
-    return mex_host_call(entry, nlhs, prhs.data(), static_cast<int>(prhs.size()));
-}
-
-void destroy_all(const std::vector<mxArray*>& arrays)
-{
-    for (mxArray* a : arrays)
-        mex_host_destroy(a);
-}
-
 // Fails the nth request of one kind for n = 1, 2, ... and returns how many
 // calls failed before one got everything; that last call's outputs go to
 // `outputs`.
@@ -189,11 +145,13 @@ TEST(StorageCountdown, EveryFailingRequestRaisesAndReleasesEverything)
     for (const countdown_case& c : cases) {
         SCOPED_TRACE(std::string(c.module) + ", " + std::to_string(c.gateway_requests) +
                      " gateway requests");
-        const mex_entry plain = load(c.plain_path);
-        const mex_entry scarce = load(c.scarce_path);
+        const mex_entry plain = load_module_entry(c.plain_path);
+        const mex_entry scarce = load_module_entry(c.scarce_path);
         ASSERT_NE(plain, nullptr);
         ASSERT_NE(scarce, nullptr);
-        const scarce_controls s = controls();
+        // The storage library the scarce modules were linked with, now that
+        // one of them is loaded.
+        const scarce_controls s = scarce_storage_controls(SCARCE_STORAGE_LIBRARY);
         ASSERT_NE(s.fail_from, nullptr);
 
         // The plain module's outputs for the same call.

@@ -3,19 +3,8 @@
 % module's name, changes no input, and leaves Octave working: afterwards the
 % same good calls as before the battery give the same bits.
 %
-%   octave-cli --path <module dir> battery.m
+%   octave-cli --path <module dir> --path <tests/octave/shared> battery.m
 1;
-
-function check(condition, varargin)
-  if (! condition)
-    error("check failed: %s", sprintf(varargin{:}));
-  end
-end
-
-function same = same_bits(a, b)
-  same = isequal(class(a), class(b)) && isequal(size(a), size(b)) ...
-         && isequal(typecast(double(a(:)), "uint64"), typecast(double(b(:)), "uint64"));
-end
 
 % Calls `fn` with `args` and `nout` outputs; it must raise a module error.
 function expect_module_error(name, fn, args, nout, label)

@@ -2,27 +2,14 @@
 % embedded host, lam read by its first numel(g) elements, the input-count
 % message, and errors with identifiers after which Octave carries on.
 %
-%   octave-cli --path <module dir> test_ballstep.m <file from write_ballstep_results>
-1;
-
-function check(condition, varargin)
-  if (! condition)
-    error("check failed: %s", sprintf(varargin{:}));
-  end
-end
-
-function same = same_bits(a, b)
-  same = isequal(size(a), size(b)) ...
-         && isequal(typecast(a(:), "uint64"), typecast(b(:), "uint64"));
-end
+%   octave-cli --path <module dir> --path <tests/octave/shared> test_ballstep.m \
+%              <file from write_ballstep_results>
 
 inaccurate = "Inaccurate TRP solution. Proceed with care. \n";
 
 % ---- the embedded host's results, bit for bit, with the same text ----
 args = argv();
-fid = fopen(args{1}, "r");
-check(fid >= 0, "cannot open %s", args{1});
-count = fread(fid, 1, "double");
+[fid, count] = open_reference(args{1});
 warned = 0;
 for k = 1:count
   h = fread(fid, 5, "double");
@@ -66,19 +53,7 @@ for shape = {[0 0], [0 3], [3 0]}
 end
 
 % ---- the input-count message, without outputs ----
-for nrhs = [0 2 4]
-  inputs = num2cell(ones(1, nrhs));
-  text = evalc("ballstep(inputs{:});");
-  expected = sprintf("Should contain 3 input parameters but has %d\n", nrhs);
-  check(strcmp(text, expected), "with %d inputs printed [%s]", nrhs, text);
-end
-% The call returns no output, so asking for one is Octave's own error.
-try
-  evalc("x = ballstep(1, 2);");
-  check(false, "an output of a wrong-count call was defined");
-catch err
-  check(! strncmp(err.identifier, "ballstep:", 9), "unexpected %s", err.identifier);
-end
+check_input_count("ballstep", 3, [0 2 4]);
 % Only x exists; a second output is Octave's own error, and Octave goes on.
 clear x mu;
 try
@@ -91,7 +66,6 @@ check(! exist("mu", "var"), "a multiplier was returned");
 
 % ---- bad inputs: identifier and message, and Octave goes on ----
 good = {[1; -2; 3], [1; 0.5; -0.25], 2};
-good_copy = cellfun(@(v) v + 0, good, "UniformOutput", false);  % storage of its own
 x_good = ballstep(good{:});
 g_msg = "ballstep: input g must be a real double matrix, but ";
 lam_msg = "ballstep: input lam must be a real double array with at least 3 elements, but ";
@@ -122,21 +96,7 @@ bad = {
   3, {1},                 "badInput", [delta_msg "a cell array was given"]
   3, struct("a", 1),      "badInput", [delta_msg "a struct array was given"]
 };
-for k = 1:rows(bad)
-  inputs = good;
-  inputs{bad{k, 1}} = bad{k, 2};
-  clear x;
-  try
-    x = ballstep(inputs{:});
-    check(false, "bad case %d raised nothing", k);
-  catch err
-    check(strcmp(err.identifier, ["ballstep:" bad{k, 3}]), "bad case %d: identifier %s", k, err.identifier);
-    check(strcmp(err.message, bad{k, 4}), "bad case %d: message [%s]", k, err.message);
-  end
-  check(! exist("x", "var"), "bad case %d defined an output", k);
-  % The good inputs share their storage with `good`; compare with copies.
-  check(isequal(good, good_copy), "bad case %d changed an input", k);
-end
+check_bad_inputs("ballstep", good, bad, 1);
 % A scalar g needs one element of lam.
 try
   ballstep(1, [], 1);

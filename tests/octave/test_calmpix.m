@@ -2,25 +2,12 @@
 % as asked for, the input-count message on Octave's console, and errors with
 % identifiers after which Octave carries on.
 %
-%   octave-cli --path <module dir> test_calmpix.m <file from write_embedded_results>
-1;
-
-function check(condition, varargin)
-  if (! condition)
-    error("check failed: %s", sprintf(varargin{:}));
-  end
-end
-
-function same = same_bits(a, b)
-  same = isequal(size(a), size(b)) ...
-         && isequal(typecast(a(:), "uint64"), typecast(b(:), "uint64"));
-end
+%   octave-cli --path <module dir> --path <tests/octave/shared> test_calmpix.m \
+%              <file from write_embedded_results>
 
 % ---- the embedded host's results, bit for bit ----
 args = argv();
-fid = fopen(args{1}, "r");
-check(fid >= 0, "cannot open %s", args{1});
-count = fread(fid, 1, "double");
+[fid, count] = open_reference(args{1});
 for k = 1:count
   h = fread(fid, 8, "double");
   M = h(1); N = h(2); params = num2cell(h(3:8)');
@@ -45,19 +32,7 @@ fclose(fid);
 check(count >= 10, "only %d reference cases", count);
 
 % ---- the input-count message ----
-for nrhs = [0 1 6 8]
-  inputs = num2cell(ones(1, nrhs));
-  text = evalc("calmpix(inputs{:});");
-  expected = sprintf("Should contain 7 input parameters but has %d\n", nrhs);
-  check(strcmp(text, expected), "with %d inputs printed [%s]", nrhs, text);
-end
-% The call returns no outputs, so asking for one is Octave's own error.
-try
-  u = calmpix(1, 2);
-  check(false, "an output of a wrong-count call was defined");
-catch err
-  check(! strncmp(err.identifier, "calmpix:", 8), "unexpected %s", err.identifier);
-end
+check_input_count("calmpix", 7, [0 1 6 8]);
 
 % ---- bad inputs: identifier and message, and Octave goes on ----
 f = magic(5) / 25;
@@ -84,20 +59,7 @@ bad = {
   6, zeros(1, 0),       "badInput", ["calmpix: input max_iter " scalar "an empty double array was given"]
   7, sparse(1),         "badInput", ["calmpix: input schedule " scalar "a sparse double array was given"]
 };
-for k = 1:rows(bad)
-  inputs = good;
-  inputs{bad{k, 1}} = bad{k, 2};
-  clear u it gap;
-  try
-    [u, it, gap] = calmpix(inputs{:});
-    check(false, "bad case %d raised nothing", k);
-  catch err
-    check(strcmp(err.identifier, ["calmpix:" bad{k, 3}]), "bad case %d: identifier %s", k, err.identifier);
-    check(strcmp(err.message, bad{k, 4}), "bad case %d: message [%s]", k, err.message);
-  end
-  check(! exist("u", "var") && ! exist("it", "var"), "bad case %d defined outputs", k);
-  check(isequal(good{1}, f), "bad case %d changed f", k);
-end
+check_bad_inputs("calmpix", good, bad, 3);
 
 % Logical and integer scalars read as their values; a good call still works.
 [u, it, gap] = calmpix(f, true, 1e-6, 8, 0.05, int32(20), int8(1));

@@ -3,19 +3,9 @@
 % variables, share one array), lists from find, the input-count message on
 % Octave's console, and errors with identifiers after which Octave carries on.
 %
-%   octave-cli --path <module dir> test_fillpix.m <file from write_fillpix_results>
+%   octave-cli --path <module dir> --path <tests/octave/shared> test_fillpix.m \
+%              <file from write_fillpix_results>
 1;
-
-function check(condition, varargin)
-  if (! condition)
-    error("check failed: %s", sprintf(varargin{:}));
-  end
-end
-
-function same = same_bits(a, b)
-  same = isequal(size(a), size(b)) && isequal(class(a), class(b)) ...
-         && isequal(typecast(a(:), "uint8"), typecast(b(:), "uint8"));
-end
 
 function check_outputs(u, it, gap, u_ref, it_ref, gap_ref, k, how)
   check(same_bits(u, u_ref), "case %d (%s): u differs from the embedded host", k, how);
@@ -25,9 +15,7 @@ end
 
 % ---- the embedded host's results, bit for bit ----
 args = argv();
-fid = fopen(args{1}, "r");
-check(fid >= 0, "cannot open %s", args{1});
-count = fread(fid, 1, "double");
+[fid, count] = open_reference(args{1});
 solvers_seen = [false false];
 for k = 1:count
   h = fread(fid, 11, "double");
@@ -95,19 +83,7 @@ for data_radius = [0, 0.25]
 end
 
 % ---- the input-count message ----
-for nrhs = [0 1 9 11]
-  inputs = num2cell(ones(1, nrhs));
-  text = evalc("fillpix(inputs{:});");
-  expected = sprintf("Should contain 10 input parameters but has %d\n", nrhs);
-  check(strcmp(text, expected), "with %d inputs printed [%s]", nrhs, text);
-end
-% The call returns no outputs, so asking for one is Octave's own error.
-try
-  u = fillpix(1, 2);
-  check(false, "an output of a wrong-count call was defined");
-catch err
-  check(! strncmp(err.identifier, "fillpix:", 8), "unexpected %s", err.identifier);
-end
+check_input_count("fillpix", 10, [0 1 9 11]);
 
 % ---- bad inputs: identifier and message, and Octave goes on ----
 f = magic(4)(:, 1:3);
@@ -154,24 +130,7 @@ bad = {
   9, struct("a", 1),      "badInput", ["fillpix: input eps" scalar "a struct array was given"]
   10, zeros(1, 0),        "badInput", ["fillpix: input max_iter" scalar "an empty double array was given"]
 };
-for k = 1:rows(bad)
-  inputs = good;
-  inputs{bad{k, 1}} = bad{k, 2};
-  given = inputs{bad{k, 1}};
-  clear u it gap;
-  try
-    [u, it, gap] = fillpix(inputs{:});
-    check(false, "bad case %d raised nothing", k);
-  catch err
-    check(strcmp(err.identifier, ["fillpix:" bad{k, 3}]), "bad case %d: identifier %s", k, err.identifier);
-    check(strcmp(err.message, bad{k, 4}), "bad case %d: message [%s]", k, err.message);
-  end
-  check(! exist("u", "var") && ! exist("it", "var") && ! exist("gap", "var"), ...
-        "bad case %d defined outputs", k);
-  check(isequaln(inputs{bad{k, 1}}, given), "bad case %d changed its input", k);
-  check(same_bits(good{1}, f) && same_bits(good{2}, region) && same_bits(good{3}, data), ...
-        "bad case %d changed the good inputs", k);
-end
+check_bad_inputs("fillpix", good, bad, 3);
 
 % The unlisted pixel is fine when the observed pixels are held.
 fillpix(f, region, int32(1:5), 0, 2, 0.5, 1e-6, 8, 0.05, 20);

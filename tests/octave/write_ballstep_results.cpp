@@ -9,11 +9,12 @@
 // characters, one per double; all doubles in the machine's byte order,
 // matrices column-major.
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "host/embedded/mex_host.h"
+#include "tests/modules/support/test_values.h"
+#include "tests/octave/results_writer.h"
 
 namespace {
 
@@ -38,48 +39,14 @@ const std::vector<reference_case> cases = {
     {0, 3, 0, 0, 1.0, {}, {}},                               // empty g
 };
 
-// Exactly representable values of both signs.
-std::vector<double> texture(std::size_t n, std::uint32_t seed, double offset)
-{
-    std::vector<double> v(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        v[i] = static_cast<double>(seed >> 20) / 1024.0 + offset;
-    }
-    return v;
-}
-
-void put(std::FILE* out, const double* values, std::size_t count)
-{
-    std::fwrite(values, sizeof(double), count, out);
-}
-
-void put(std::FILE* out, double value)
-{
-    put(out, &value, 1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <ballstep module> <output file>\n", argv[0]);
-        return 2;
-    }
-    mex_module module{};
-    std::string error;
-    if (!mex_host_load(argv[1], module, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    std::FILE* out = std::fopen(argv[2], "wb");
-    if (out == nullptr) {
-        std::perror(argv[2]);
-        return 1;
-    }
+    results_writer w{"ballstep", {}, nullptr};
+    if (const int status = open_results(argc, argv, cases.size(), w))
+        return status;
 
-    put(out, static_cast<double>(cases.size()));
     std::uint32_t seed = 77u;
     for (const reference_case& c : cases) {
         const std::size_t n = c.M * c.N;
@@ -90,27 +57,21 @@ int main(int argc, char** argv)
                                    mex_host_double(c.lam_M, c.lam_N, lam.data()),
                                    mex_host_scalar(c.delta)};
         mex_host_clear_output();
-        const mex_call_result r = mex_host_call(module.entry, 1, inputs, 3);
-        if (r.raised || r.outputs.size() != 1 || r.outputs[0] == nullptr) {
-            std::fprintf(stderr, "ballstep failed: %s\n", r.error_message.c_str());
+        mex_call_result r;
+        if (!call_module(w, 1, inputs, 3, r))
             return 1;
-        }
         const std::string& text = mex_host_output();
         const double header[] = {static_cast<double>(c.M), static_cast<double>(c.N),
                                  static_cast<double>(c.lam_M), static_cast<double>(c.lam_N),
                                  c.delta};
-        put(out, header, 5);
-        put(out, g.data(), n);
-        put(out, lam.data(), lam_count);
-        put(out, mxGetPr(r.outputs[0]), n);
-        put(out, static_cast<double>(text.size()));
+        put(w.out, header, 5);
+        put(w.out, g.data(), n);
+        put(w.out, lam.data(), lam_count);
+        put(w.out, mxGetPr(r.outputs[0]), n);
+        put(w.out, static_cast<double>(text.size()));
         for (char ch : text)
-            put(out, static_cast<double>(static_cast<unsigned char>(ch)));
-        mex_host_destroy(r.outputs[0]);
-        for (const mxArray* a : inputs)
-            mex_host_destroy(const_cast<mxArray*>(a));
+            put(w.out, static_cast<double>(static_cast<unsigned char>(ch)));
+        destroy_call(r, inputs, 3);
     }
-    const bool written = std::fclose(out) == 0;
-    mex_host_unload(module);
-    return written ? 0 : 1;
+    return close_results(w);
 }
