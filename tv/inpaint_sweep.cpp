@@ -8,16 +8,26 @@ inpaint_kernels inpaint_kernels_for_cpu()
 #if defined(PIXTV_HAVE_AVX2_KERNELS)
     if (cpu_has_avx2())
         return inpaint_kernels{fixed_sweep_avx2, fixed_blend_avx2, balls_sweep_avx2,
-                               balls_blend_avx2};
+                               balls_blend_avx2, true};
 #endif
     return inpaint_kernels{fixed_sweep_portable, fixed_blend_portable, balls_sweep_portable,
-                           balls_blend_portable};
+                           balls_blend_portable, false};
 }
 
-void fixed_sweep_portable(const double* u, const double* f, const inpaint_lists& lists,
-                          const fixed_work& work, std::int32_t M, std::int32_t N,
-                          const inpaint_consts& k, fixed_sums& sums)
+bool increasing(const std::int32_t* idx, std::int32_t count, bool strict)
 {
+    for (std::int32_t j = 1; j < count; ++j)
+        if (idx[j] < idx[j - 1] || (strict && idx[j] == idx[j - 1]))
+            return false;
+    return true;
+}
+
+void fixed_sweep_portable(double* u, const double* f, const inpaint_lists& lists,
+                          const fixed_work& work, std::int32_t M, std::int32_t N,
+                          const inpaint_consts& k, const fixed_blend& blend, fixed_sums& sums)
+{
+    if (blend.pending)
+        fixed_blend_portable(u, lists, work, blend);
     // The chains live in a local: stores into step and acc could otherwise
     // alias `sums` and force every add through memory.
     fixed_sums s{0.0, 0.0, 0.0, 0.0, 0.0, 0.0};

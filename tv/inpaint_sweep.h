@@ -23,7 +23,13 @@ struct inpaint_lists {
     const std::int32_t* region_idx;
     const std::int32_t* data_idx;
     std::int32_t n_region, n_data;
+    // region_idx strictly increasing (no repeats) and data_idx never
+    // decreasing: every entry is taken while its column is in cache.
+    bool in_order;
 };
+
+// Whether idx[0 .. count) never decreases; `strict`: strictly increases.
+bool increasing(const std::int32_t* idx, std::int32_t count, bool strict);
 
 // Scalars of one sweep: the smoothing threshold, L, L * region_centre and
 // the weight a_i of the accumulator update.
@@ -46,24 +52,34 @@ struct fixed_sums {
 };
 
 struct fixed_work {
-    double* grad;     // n
+    double* grad;     // n, or 3 M when `ring`
     double* step;     // n_region
     double* acc;      // n_region
     double* scratch;  // 2, the difference scratch of the plain tv_pass
+    // grad holds three columns only, column c at (c % 3) * M: with lists in
+    // order every entry is taken before its column is overwritten.
+    bool ring;
 };
 
 // u = complement * (s_y step + centre) + tau * (s_z (-acc) + centre) at
-// every region pixel, the blend of y and z.
+// every region pixel, the blend of y and z. pending is false when u
+// already holds the iterate to evaluate.
 struct fixed_blend {
+    bool pending;
     double s_y, s_z, tau, complement, centre;
 };
 
-// tv_pass of u into grad and the sums; step and acc are written ahead of the
-// caller's stopping test (it discards them when the solve ends).
-using fixed_sweep_fn = void (*)(const double* u, const double* f, const inpaint_lists& lists,
+// The pending blend into u, then tv_pass of u into grad and the sums; step
+// and acc are written ahead of the caller's stopping test (it discards them
+// when the solve ends). With a strictly increasing region list the blend
+// runs inside the sweep, a column ahead of the TV terms; otherwise first.
+// A kernel set that reports fixed_ring can work with a ring grad.
+using fixed_sweep_fn = void (*)(double* u, const double* f, const inpaint_lists& lists,
                                 const fixed_work& work, std::int32_t M, std::int32_t N,
-                                const inpaint_consts& k, fixed_sums& sums);
-// The blend, scattered into u at the region pixels.
+                                const inpaint_consts& k, const fixed_blend& blend,
+                                fixed_sums& sums);
+// The pending blend alone, scattered into u at the region pixels, for the
+// last iteration.
 using fixed_blend_fn = void (*)(double* u, const inpaint_lists& lists, const fixed_work& work,
                                 const fixed_blend& blend);
 
@@ -110,12 +126,13 @@ struct inpaint_kernels {
     fixed_blend_fn fixed_blend;
     balls_sweep_fn balls_sweep;
     balls_blend_fn balls_blend;
+    bool fixed_ring;
 };
 
 // Plain C++ for any CPU: the plain tv_pass, then the lists.
-void fixed_sweep_portable(const double* u, const double* f, const inpaint_lists& lists,
+void fixed_sweep_portable(double* u, const double* f, const inpaint_lists& lists,
                           const fixed_work& work, std::int32_t M, std::int32_t N,
-                          const inpaint_consts& k, fixed_sums& sums);
+                          const inpaint_consts& k, const fixed_blend& blend, fixed_sums& sums);
 void fixed_blend_portable(double* u, const inpaint_lists& lists, const fixed_work& work,
                           const fixed_blend& blend);
 void balls_sweep_portable(double* u, const double* f, const inpaint_lists& lists,
@@ -127,9 +144,9 @@ void balls_blend_portable(double* u, const double* f, const balls_work& work, st
 #if defined(PIXTV_HAVE_AVX2_KERNELS)
 // Four pixels per instruction, lists consumed during the sweep; only on CPUs
 // that report AVX2.
-void fixed_sweep_avx2(const double* u, const double* f, const inpaint_lists& lists,
+void fixed_sweep_avx2(double* u, const double* f, const inpaint_lists& lists,
                       const fixed_work& work, std::int32_t M, std::int32_t N,
-                      const inpaint_consts& k, fixed_sums& sums);
+                      const inpaint_consts& k, const fixed_blend& blend, fixed_sums& sums);
 void fixed_blend_avx2(double* u, const inpaint_lists& lists, const fixed_work& work,
                       const fixed_blend& blend);
 void balls_sweep_avx2(double* u, const double* f, const inpaint_lists& lists,

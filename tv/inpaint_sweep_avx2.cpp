@@ -2,6 +2,7 @@
 
 #if defined(PIXTV_HAVE_AVX2_KERNELS)
 
+#include <cstdint>
 #include <cstring>
 
 #include "tv/inpaint_terms.h"
@@ -87,11 +88,12 @@ struct fixed_state {
     double L1, L_centre1, a_i1;
     __m256d region;  // region_sum, region_sq, step_sq, acc_sq
     double inner;
+    std::int32_t off;  // the gradient of pixel p is grad[p - off]
 };
 
 PIXTV_AVX2 inline void fixed_region_one(fixed_state& s, std::int32_t j, std::int32_t r)
 {
-    const double g = s.grad[r];
+    const double g = s.grad[r - s.off];
     const double t = (s.L1 * s.u[r] - g) - s.L_centre1;
     s.step[j] = t;
     const double a = s.a_i1 * g + s.acc[j];
@@ -101,7 +103,7 @@ PIXTV_AVX2 inline void fixed_region_one(fixed_state& s, std::int32_t j, std::int
 
 PIXTV_AVX2 inline void fixed_region_four(fixed_state& s, std::int32_t j, std::int32_t r)
 {
-    const __m256d g = _mm256_loadu_pd(s.grad + r);
+    const __m256d g = _mm256_loadu_pd(s.grad + (r - s.off));
     const __m256d t = _mm256_sub_pd(_mm256_sub_pd(_mm256_mul_pd(s.L, _mm256_loadu_pd(s.u + r)), g),
                                     s.L_centre);
     _mm256_storeu_pd(s.step + j, t);
@@ -113,7 +115,7 @@ PIXTV_AVX2 inline void fixed_region_four(fixed_state& s, std::int32_t j, std::in
 
 PIXTV_AVX2 inline void fixed_data_four(fixed_state& s, std::int32_t d)
 {
-    const __m256d gf = _mm256_mul_pd(_mm256_loadu_pd(s.grad + d), _mm256_loadu_pd(s.f + d));
+    const __m256d gf = _mm256_mul_pd(_mm256_loadu_pd(s.grad + (d - s.off)), _mm256_loadu_pd(s.f + d));
     s.inner = add_lanes_in_order(s.inner, gf);
 }
 
@@ -142,7 +144,7 @@ PIXTV_AVX2 inline void fixed_take_data(fixed_state& s, list_cursor& c, std::int3
             const std::int32_t stop = c.next + 4 < end ? c.next + 4 : end;
             for (; c.next < stop; ++c.next) {
                 const std::int32_t d = c.idx[c.next];
-                s.inner = s.inner + s.grad[d] * s.f[d];
+                s.inner = s.inner + s.grad[d - s.off] * s.f[d];
             }
         }
     } while (all && c.next < end);
@@ -157,6 +159,41 @@ PIXTV_AVX2 inline __m256d fixed_blend4(const double* step, const double* acc, __
     const __m256d z = _mm256_add_pd(_mm256_mul_pd(s_z, neg_acc), centre);
     const __m256d tau_z = _mm256_mul_pd(tau, z);
     return _mm256_add_pd(_mm256_mul_pd(complement, y), tau_z);
+}
+
+struct fixed_blend4_consts {
+    __m256d s_y, s_z, tau, complement, centre;
+};
+
+PIXTV_AVX2 inline fixed_blend4_consts broadcast(const fixed_blend& b)
+{
+    return fixed_blend4_consts{_mm256_set1_pd(b.s_y), _mm256_set1_pd(b.s_z),
+                               _mm256_set1_pd(b.tau), _mm256_set1_pd(b.complement),
+                               _mm256_set1_pd(b.centre)};
+}
+
+// The blend of the cursor's region entries, in list order, while their
+// pixel lies below `limit`. Only for strictly increasing lists: then each
+// pixel is written once, and four entries j .. j + 3 are four consecutive
+// pixels exactly when their first and last pixels are three apart.
+PIXTV_AVX2 inline void fixed_blend_below(double* u, const fixed_work& w, list_cursor& c,
+                                         std::int32_t limit, const fixed_blend& b,
+                                         const fixed_blend4_consts& b4)
+{
+    const std::int32_t* idx = c.idx;
+    std::int32_t j = c.next;
+    while (j < c.count && idx[j] < limit) {
+        const std::int32_t r = idx[j];
+        if (j + 4 <= c.count && r < limit - 3 && idx[j + 3] == r + 3) {
+            _mm256_storeu_pd(u + r, fixed_blend4(w.step + j, w.acc + j, b4.s_y, b4.s_z, b4.tau,
+                                                 b4.complement, b4.centre));
+            j += 4;
+        } else {
+            u[r] = fixed_blended(w.step[j], w.acc[j], b);
+            ++j;
+        }
+    }
+    c.next = j;
 }
 
 // ---- two balls -------------------------------------------------------------------
@@ -320,10 +357,19 @@ PIXTV_AVX2 inline double lane(__m256d v, int i)
 
 } // namespace
 
-PIXTV_AVX2 void fixed_sweep_avx2(const double* u, const double* f, const inpaint_lists& lists,
+PIXTV_AVX2 void fixed_sweep_avx2(double* u, const double* f, const inpaint_lists& lists,
                                  const fixed_work& work, std::int32_t M, std::int32_t N,
-                                 const inpaint_consts& k, fixed_sums& sums)
+                                 const inpaint_consts& k, const fixed_blend& blend,
+                                 fixed_sums& sums)
 {
+    const bool terms_exist = M >= 2 && N >= 2;
+    // The blend in the sweep needs each pixel written once and in pixel
+    // order; otherwise it runs first.
+    const bool blend_inside = blend.pending && lists.in_order && terms_exist;
+    if (blend.pending && !blend_inside)
+        fixed_blend_avx2(u, lists, work, blend);
+    const fixed_blend4_consts b4 = broadcast(blend);
+    list_cursor blending{lists.region_idx, blend_inside ? lists.n_region : 0, 0};
     // The chains live in a local (registers): stores into grad, step and acc
     // could otherwise alias `sums` and force every add through memory.
     fixed_state s{u,
@@ -338,24 +384,34 @@ PIXTV_AVX2 void fixed_sweep_avx2(const double* u, const double* f, const inpaint
                   k.L_centre,
                   k.a_i,
                   _mm256_setzero_pd(),
-                  0.0};
+                  0.0,
+                  0};
     double tv = 0.0;
     double* const grad = work.grad;
+    // Where column c of the gradient lies, and the offset for its entries.
+    const auto column = [&](std::int32_t c) { return work.ring ? (c % 3) * M : c * M; };
+    const auto offset_of = [&](std::int32_t c) { return c * M - column(c); };
     list_cursor region{lists.region_idx, lists.n_region, 0};
     list_cursor data{lists.data_idx, lists.n_data, 0};
     std::int32_t region_end = 0, data_end = 0;
 
-    if (M >= 2 && N >= 2) {
+    if (terms_exist) {
         const std::int32_t terms = M - 1;
         const __m256d eps4 = _mm256_set1_pd(k.eps);
         const __m256d zero = _mm256_setzero_pd();
         for (std::int32_t j = 0; j < N - 1; ++j) {
             const std::int32_t base = j * M;
+            // The terms of column j read columns j and j + 1.
+            if (blending.next < blending.count)
+                fixed_blend_below(u, work, blending, base + 2 * M, blend, b4);
             region_end = ready_end(region, region_end, base);
             data_end = ready_end(data, data_end, base);
+            // Ready entries lie in column j - 1 when the lists are in order.
+            if (work.ring && j > 0)
+                s.off = offset_of(j - 1);
             const double* uj = u + base;
-            double* gj = grad + base;
-            double* gn = gj + M;
+            double* gj = grad + column(j);
+            double* gn = grad + column(j + 1);
             const bool first = j == 0;
             std::int32_t q = 0;
             __m256d r_prev = zero;
@@ -397,6 +453,20 @@ PIXTV_AVX2 void fixed_sweep_avx2(const double* u, const double* f, const inpaint
             grad[p] = 0.0;
     }
     // Every gradient entry is final now.
+    if (blending.next < blending.count)
+        fixed_blend_below(u, work, blending, INT32_MAX, blend, b4);
+    if (work.ring) {
+        // Left: the entries of the last two columns.
+        const std::int32_t last = (N - 1) * M;
+        s.off = offset_of(N - 2);
+        region_end = ready_end(region, region_end, last);
+        data_end = ready_end(data, data_end, last);
+        if (region.next < region_end)
+            fixed_take_region(s, region, region_end, true);
+        if (data.next < data_end)
+            fixed_take_data(s, data, data_end, true);
+        s.off = offset_of(N - 1);
+    }
     if (region.next < region.count)
         fixed_take_region(s, region, region.count, true);
     if (data.next < data.count)

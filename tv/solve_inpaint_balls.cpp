@@ -80,7 +80,7 @@ solve_status solve_inpaint_balls_using(const inpaint_kernels& kernels, double* u
         for (std::int32_t j = 0; j < n_data; ++j)
             in_data[data_idx[j]] = 1;
         const balls_work work{grad, acc, in_data, columns, scratch};
-        const inpaint_lists lists{region_idx, data_idx, n_region, n_data};
+        const inpaint_lists lists{region_idx, data_idx, n_region, n_data, false};
         double A = 0.5;
         double tau = 0.0;
         balls_blend blend{false, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, region_centre, L, L_centre};

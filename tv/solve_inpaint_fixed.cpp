@@ -11,10 +11,13 @@
 // stopping test, y, acc, z, the blend. Here one sweep per iteration does
 // tv_pass and, entry by entry, every running sum over the two lists (dual
 // sums, the norm of the gradient-step vector and of the updated acc); the
-// stopping test follows, and one pass over the region list blends y and z
-// into u without storing either. Work storage: M * N + 2 * n_region + 2
-// doubles, against M * N + 4 * n_region + 2 * n_data + 2 for the plain
-// order.
+// stopping test follows. The scales of y and z need the whole sums, so the
+// blend of y and z into u waits for the next sweep (or a last blend-only
+// pass); neither point is stored. With lists in pixel order (the usual
+// case) every entry is taken while its column is in cache, so grad is a
+// ring of three columns. Work storage: 3 * M + 2 * n_region + 2 doubles
+// (M * N + 2 * n_region + 2 with lists out of order), against M * N +
+// 4 * n_region + 2 * n_data + 2 for the plain order.
 
 namespace {
 
@@ -53,9 +56,13 @@ solve_status solve_inpaint_fixed_using(const inpaint_kernels& kernels, double* u
 
     const saved_interrupt saved = frame_start();
 
+    const bool in_order =
+        increasing(region_idx, n_region, true) && increasing(data_idx, n_data, false);
     // step and acc are region vectors; entry j belongs to pixel region_idx[j].
     fixed_work work{};
-    work.grad = work_alloc(storage_count(n));
+    // Three columns are less than the image from four columns on.
+    work.ring = kernels.fixed_ring && in_order && M >= 2 && N > 3;
+    work.grad = work_alloc(work.ring ? 3 * static_cast<std::size_t>(M) : storage_count(n));
     work.step = work_alloc(storage_count(n_region));
     work.acc = work_alloc(storage_count(n_region));
     work.scratch = work_alloc(2);
@@ -69,13 +76,15 @@ solve_status solve_inpaint_fixed_using(const inpaint_kernels& kernels, double* u
             u[p] = f[p];
         for (std::int32_t j = 0; j < n_region; ++j)
             work.acc[j] = 0.0;
-        const inpaint_lists lists{region_idx, data_idx, n_region, n_data};
+        const inpaint_lists lists{region_idx, data_idx, n_region, n_data, in_order};
         double A = 0.5;
         double tau = 0.0;
+        fixed_blend blend{false, 0.0, 0.0, 0.0, 0.0, region_centre};
         for (; i < max_iter; ++i) {
             const inpaint_consts k{eps, L, L_centre, schedule_weight(schedule_linear, i)};
             fixed_sums sums;
-            kernels.fixed_sweep(u, f, lists, work, M, N, k, sums);
+            kernels.fixed_sweep(u, f, lists, work, M, N, k, blend, sums);
+            blend.pending = false;
             tv = sums.tv;
             // Lower bound over the admitted images: the region part at its
             // least on the region ball, the observed pixels at their f values.
@@ -87,15 +96,16 @@ solve_status solve_inpaint_fixed_using(const inpaint_kernels& kernels, double* u
 
             // y: the region ball's point nearest to u - grad/L; z: the one
             // nearest to centre - acc/L.
-            fixed_blend blend;
             blend.s_y = ball_scale_of_norm(std::sqrt(sums.step_sq), region_radius, L);
             blend.s_z = ball_scale_of_norm(std::sqrt(sums.acc_sq), region_radius, L);
             frame_advance(schedule_linear, i, A, tau);
             blend.tau = tau;
             blend.complement = 1.0 - tau;
-            blend.centre = region_centre;
-            kernels.fixed_blend(u, lists, work, blend);
+            blend.pending = true;
         }
+        // The cap ended the loop: the last iteration's blend is still due.
+        if (blend.pending)
+            kernels.fixed_blend(u, lists, work, blend);
     }
 
     work_release(work.scratch);
