@@ -49,8 +49,11 @@ void denoise_sweep_portable(double* u, const double* f, const denoise_work& work
     // The chains live in a local (registers): stores into tmp and acc could
     // otherwise alias `sums` and force every add through memory.
     denoise_sums s = sums;
-    double* left_c = work.columns;      // 0.0 + d_col of the previous column's terms
-    double* next_c = work.columns + M;  // the same, filled for the next column
+    // d_col / den of the previous column's terms; each row is read, then
+    // overwritten by this column's. A single column has no such buffer.
+    double* const left_c = work.columns;
+    for (std::int32_t k = 0; N > 1 && k < M; ++k)
+        left_c[k] = 0.0;
     if (blend.pending)
         denoise_blend_portable(u, f, work.tmp, work.acc, M, blend);
     for (std::int32_t j = 0; j < N; ++j) {
@@ -59,11 +62,10 @@ void denoise_sweep_portable(double* u, const double* f, const denoise_work& work
         const double* fj = f + col;
         double* tmpj = work.tmp + col;
         double* accj = work.acc + col;
-        const bool first = j == 0;
         if (j + 1 == N) {
             // Last column: every pixel only receives from the term at its left.
             for (std::int32_t k = 0; k < M; ++k) {
-                const double g = first ? 0.0 : left_c[k];
+                const double g = N == 1 ? 0.0 : 0.0 + left_c[k];
                 finish_pixel(g, uj[k], fj[k], tmpj[k], accj[k], L, neg_L, a_i, s);
             }
             break;
@@ -76,19 +78,15 @@ void denoise_sweep_portable(double* u, const double* f, const denoise_work& work
             double mag, r, c;
             tv_term_at(uj + k, uj + M + k, eps, mag, r, c);
             s.tv = s.tv + mag;
-            const double left = first ? 0.0 : left_c[k];
-            const double g = tv_gradient_at(left, above, r, c);
-            next_c[k] = 0.0 + c;
+            const double g = tv_gradient_at(0.0 + left_c[k], above, r, c);
+            left_c[k] = c;
             above = r;
             finish_pixel(g, uj[k], fj[k], tmpj[k], accj[k], L, neg_L, a_i, s);
         }
         // The last row is no term base: it only receives from the term above.
-        next_c[M - 1] = 0.0;
+        left_c[M - 1] = 0.0;
         finish_pixel(0.0 + above, uj[M - 1], fj[M - 1], tmpj[M - 1], accj[M - 1], L, neg_L,
                      a_i, s);
-        double* swap = left_c;
-        left_c = next_c;
-        next_c = swap;
     }
     sums = s;
 }

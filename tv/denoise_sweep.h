@@ -40,32 +40,30 @@ struct denoise_shape {
     std::int32_t rows, cols;
 };
 
-// Work arrays of a solve: tmp and acc over all pixels, and `columns`, room
-// for the per-column values (magnitudes, d_row and d_col of the terms of a
-// few columns) that a kernel keeps from one column to the next.
+// Work arrays of a solve: tmp and acc over all pixels, and `columns`, one
+// column of d_col / den of the terms to the left, which a kernel carries
+// from one column to the next.
 struct denoise_work {
     double* tmp;
     double* acc;
     double* columns;
 };
 
-// Spacing, in doubles, between the column buffers of tall images. When M
-// is a multiple of 512, every column of every image starts at the same
-// address modulo 4 KiB; buffers kept apart by a few cache lines do not
-// compete for the same cache sets. Short columns need none, and must not
-// pay for it: the work storage stays below that of the plain solver.
+// Spacing, in doubles, between the starts of tmp and acc and the caller's
+// images for tall images. When M is a multiple of 512, every column of
+// every image starts at the same address modulo 4 KiB; arrays kept apart by
+// a few cache lines do not compete for the same cache sets. Short columns
+// need none, and must not pay for it: the work storage stays below that of
+// the plain solver.
 inline std::int32_t denoise_column_gap(std::int32_t rows)
 {
     return rows >= 128 ? 16 : 0;
 }
 
-// The size of `columns` for images of `rows` rows (0 without TV terms):
-// five buffers of `rows` doubles, two of them one longer, and their gaps.
+// The size of `columns` for images of `rows` rows (0 without TV terms).
 inline std::size_t denoise_column_doubles(std::int32_t rows)
 {
-    if (rows <= 0)
-        return 0;
-    return 5 * static_cast<std::size_t>(rows) + 2 + 4 * static_cast<std::size_t>(denoise_column_gap(rows));
+    return rows > 0 ? static_cast<std::size_t>(rows) : 0;
 }
 
 // One iteration: the pending blend into u, then the evaluation of u. acc

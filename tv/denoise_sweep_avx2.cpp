@@ -7,24 +7,17 @@
 #include "tv/tv_terms.h"
 #include "tv/tv_terms_avx2.h"
 
-// The sweep is software-pipelined by columns, so that the slow square roots
-// and divisions of the terms overlap with the in-order sums instead of
-// waiting for each other. Step j of a sweep, row block by row block:
-//   1. the terms of column j (they read u of columns j and j + 1): their
-//      magnitudes and d_row / den, d_col / den go to column buffers;
-//   2. column j - 1 is finished: its magnitudes join tv, its gradient is
-//      assembled from the terms of columns j - 2 and j - 1, and from the
-//      gradient tmp, acc and the other four sums;
-//   3. column j + 2 of u is blended (two ahead: step j + 1 needs it).
-//
-// Column buffers (M doubles each, r with one more):
-//   mag          magnitudes of column j - 1, overwritten by column j's
-//   r_old, r_new d_row / den of columns j - 1 and j, at r[k + 1] for row k,
-//                with r[0] = r[M] = 0.0 (no term above row 0 / below)
-//   c_old        d_col / den of column j - 1 (c[M - 1] = 0.0)
-//   c_left_new   d_col / den of column j - 2, overwritten by column j's
-// Buffers trade roles from step to step; a row block reads the old values
-// of its rows before it writes the new ones.
+// Step j of a sweep does three things, row block by row block: it blends
+// column j + 1 of u, forms the terms of column j (they read u of columns j
+// and j + 1, the latter straight from the blend), and finishes column j:
+// its gradient, tmp, acc and all five sums. The gradient of a pixel takes
+// d_col / den of the term to its left from a buffer of one column, which
+// the same step then overwrites with column j's, and the d_row / den of the
+// term above from the previous row block in a register. So u, f, tmp and
+// acc are touched in two columns only (j and j + 1), and the data of one
+// step are still in cache for the next. The terms of a row block are
+// finished a few blocks later (see `lag`), so that the slow square roots
+// and divisions overlap the in-order sums of earlier blocks.
 
 namespace {
 
@@ -113,95 +106,155 @@ struct sweep_args {
     denoise_blend blend;
 };
 
-struct column_buffers {
-    double* mag;
-    double* r_old;
-    double* r_new;
-    const double* c_old;
-    double* c_left_new;
+// The terms of a row block go through a small ring and are finished `lag`
+// blocks later, so that the in-order sums of a block do not wait for the
+// square roots and divisions of the same block. Two blocks measured best:
+// more leave more of each column's start and end without overlap.
+constexpr std::int32_t lag = 2;
+constexpr std::int32_t ring_blocks = 8;  // a power of two above lag + 1
+
+struct term_ring {
+    alignas(32) double mag[4 * ring_blocks];
+    alignas(32) double r[4 * ring_blocks];
+    alignas(32) double c[4 * ring_blocks];
 };
 
-// What step j does. Terms: column j has terms (j <= N - 2); Finish: column
-// j - 1 exists (j >= 1); FinishTerms: column j - 1 had terms; Blend: column
-// j + 2 is blended.
-template <bool Terms, bool Finish, bool FinishTerms, bool Blend>
+// u of column j + 1 at rows k .. k + 3: blended (Blend) or as stored.
+template <bool Blend>
+PIXTV_AVX2 inline __m256d next_column_block(const sweep_args& a, const sweep_consts& k4,
+                                            std::ptrdiff_t next)
+{
+    return Blend ? blend4(a.f + next, a.tmp + next, a.acc + next, k4)
+                 : _mm256_loadu_pd(a.u + next);
+}
+
+// The four terms based at rows k .. k + 3 of column j (all term bases),
+// given u_next, u of column j + 1 at these rows (stored into u with Blend),
+// into ring slot `slot`.
+// With LastRow, row k + 3 is the column's last row, which is no term base:
+// its lane of the terms becomes 0.0, which the sums and the gradient then
+// take as "no contribution" (0.0 added to tv, a sum of non-negative
+// magnitudes that starts at +0.0, leaves it unchanged).
+template <bool Blend, bool LastRow = false>
+PIXTV_AVX2 inline void terms_block(const sweep_args& a, const sweep_consts& k4,
+                                   std::ptrdiff_t here, std::int32_t k, __m256d u_next,
+                                   term_ring& ring, std::int32_t slot)
+{
+    tv_terms4 t = tv_terms_with_next(a.u + here + k, u_next, k4.eps);
+    if (LastRow) {
+        const __m256d keep = _mm256_castsi256_pd(_mm256_set_epi64x(0, -1, -1, -1));
+        t.mag = _mm256_and_pd(t.mag, keep);
+        t.r = _mm256_and_pd(t.r, keep);
+        t.c = _mm256_and_pd(t.c, keep);
+    }
+    if (Blend)
+        _mm256_storeu_pd(a.u + here + a.M + k, u_next);
+    _mm256_store_pd(ring.mag + 4 * slot, t.mag);
+    _mm256_store_pd(ring.r + 4 * slot, t.r);
+    _mm256_store_pd(ring.c + 4 * slot, t.c);
+}
+
+// Rows k .. k + 3 of column j once their terms are in ring slot `slot`:
+// tv, the gradient (r_prev: d_row / den of the block above, updated), tmp,
+// acc and the four sums; c_left of these rows takes column j's d_col / den.
+PIXTV_AVX2 inline void finish_block(const sweep_args& a, const sweep_consts& k4,
+                                    std::ptrdiff_t here, std::int32_t k, double* c_left,
+                                    const term_ring& ring, std::int32_t slot, __m256d& r_prev,
+                                    chains& s)
+{
+    const __m256d mag = _mm256_load_pd(ring.mag + 4 * slot);
+    const __m256d r = _mm256_load_pd(ring.r + 4 * slot);
+    const __m256d c = _mm256_load_pd(ring.c + 4 * slot);
+    const __m256d left = _mm256_add_pd(_mm256_setzero_pd(), _mm256_loadu_pd(c_left + k));
+    const __m256d u0 = _mm256_loadu_pd(a.u + here + k);
+    const __m256d fv = _mm256_loadu_pd(a.f + here + k);
+    const __m256d acc_old = _mm256_loadu_pd(a.acc + here + k);
+    s.tv = add_lanes_in_order(s.tv, mag);
+    const __m256d g = _mm256_sub_pd(
+        _mm256_sub_pd(_mm256_add_pd(left, shift_in_row_above(r_prev, r)), r), c);
+    r_prev = r;
+    _mm256_storeu_pd(c_left + k, c);
+    finish4(g, u0, fv, acc_old, a.tmp + here + k, a.acc + here + k, k4, s);
+}
+
+// Step j. Blend: column j + 1 of u is blended in this step. Terms: column
+// j has terms (j <= N - 2); the last column only receives from its left.
+// c_left holds d_col / den of column j - 1's terms (0.0 in its last row,
+// and everywhere for column -1); with Terms each row is read, then
+// overwritten by column j's.
+template <bool Blend, bool Terms>
 PIXTV_AVX2 void column_step(const sweep_args& a, const sweep_consts& k4, std::int32_t j,
-                            const column_buffers& b, chains& s)
+                            double* c_left, chains& s)
 {
     const std::int32_t M = a.M;
     const std::ptrdiff_t here = static_cast<std::ptrdiff_t>(j) * M;
-    const std::ptrdiff_t prev = here - M;
-    const std::ptrdiff_t ahead = here + 2 * static_cast<std::ptrdiff_t>(M);
-    const double* u_here = a.u + here;
+    const std::ptrdiff_t next = here + M;
+    const double* uj = a.u + here;
+    const double* fj = a.f + here;
+    double* tmpj = a.tmp + here;
+    double* accj = a.acc + here;
     const __m256d zero = _mm256_setzero_pd();
 
-    // Every load of a row block comes before its stores. With M a multiple
-    // of 512 the columns of all images lie a multiple of 4 KiB apart, and a
-    // load behind a store to the same address modulo 4 KiB waits for it.
     std::int32_t k = 0;
-    for (; k + 4 <= M - 1; k += 4) {
-        __m256d u_ahead = zero;
-        if (Blend)
-            u_ahead = blend4(a.f + ahead + k, a.tmp + ahead + k, a.acc + ahead + k, k4);
-        const __m256d mag_old = _mm256_loadu_pd(b.mag + k);
-        const __m256d left = _mm256_add_pd(zero, _mm256_loadu_pd(b.c_left_new + k));
-        __m256d g = zero;
-        if (Finish)
-            g = _mm256_sub_pd(_mm256_sub_pd(_mm256_add_pd(left, _mm256_loadu_pd(b.r_old + k)),
-                                            _mm256_loadu_pd(b.r_old + k + 1)),
-                              _mm256_loadu_pd(b.c_old + k));
-        const __m256d u_prev = Finish ? _mm256_loadu_pd(a.u + prev + k) : zero;
-        const __m256d f_prev = Finish ? _mm256_loadu_pd(a.f + prev + k) : zero;
-        const __m256d acc_prev = Finish ? _mm256_loadu_pd(a.acc + prev + k) : zero;
-        if (Terms) {
-            const tv_terms4 t = tv_terms_at(u_here + k, u_here + M + k, k4.eps);
-            _mm256_storeu_pd(b.mag + k, t.mag);
-            _mm256_storeu_pd(b.r_new + k + 1, t.r);
-            _mm256_storeu_pd(b.c_left_new + k, t.c);
-        }
-        if (Finish) {
-            if (FinishTerms)
-                s.tv = add_lanes_in_order(s.tv, mag_old);
-            finish4(g, u_prev, f_prev, acc_prev, a.tmp + prev + k, a.acc + prev + k, k4, s);
-        }
-        if (Blend)
-            _mm256_storeu_pd(a.u + ahead + k, u_ahead);
-    }
-    for (; k < M; ++k) {
-        const bool last_row = k + 1 == M;
-        const double mag_old = b.mag[k];
-        const double left = 0.0 + b.c_left_new[k];
-        if (Terms) {
-            if (last_row) {
-                b.mag[k] = 0.0;
-                b.c_left_new[k] = 0.0;
-            } else {
-                double mag, r, c;
-                tv_term_at(u_here + k, u_here + M + k, a.eps, mag, r, c);
-                b.mag[k] = mag;
-                b.r_new[k + 1] = r;
-                b.c_left_new[k] = c;
+    __m256d r_prev = zero;  // d_row / den of the previous row block
+    if (Terms) {
+        // Blocks whose four rows are all term bases; when M is a multiple of
+        // 4 the last block, which holds the last row, is done in vector code
+        // too.
+        const std::int32_t blocks = (M - 1) / 4;
+        const bool last_block = M % 4 == 0;
+        const std::int32_t all_blocks = blocks + (last_block ? 1 : 0);
+        term_ring ring;
+        // Column j + 1 is blended one block ahead of the terms that read
+        // it, which keeps the blend off the path to the divisions.
+        __m256d u_next = zero;
+        if (all_blocks > 0)
+            u_next = next_column_block<Blend>(a, k4, next);
+        for (std::int32_t b = 0; b < blocks; ++b) {
+            const __m256d u_block = u_next;
+            if (b + 1 < all_blocks)
+                u_next = next_column_block<Blend>(a, k4, next + 4 * (b + 1));
+            terms_block<Blend>(a, k4, here, 4 * b, u_block, ring, b % ring_blocks);
+            if (b >= lag) {
+                const std::int32_t d = b - lag;
+                finish_block(a, k4, here, 4 * d, c_left, ring, d % ring_blocks, r_prev, s);
             }
         }
-        if (Finish) {
-            if (FinishTerms && !last_row)
-                s.tv = s.tv + mag_old;
-            const double g = tv_gradient_at(left, b.r_old[k], b.r_old[k + 1], b.c_old[k]);
-            finish1(g, a.u[prev + k], a.f[prev + k], a.tmp[prev + k], a.acc[prev + k], a.L,
-                    a.neg_L, a.a_i, s);
-        }
-        if (Blend)
-            a.u[ahead + k] = blend1(a.f[ahead + k], a.tmp[ahead + k], a.acc[ahead + k], a.blend);
-    }
-    if (Terms) {
-        b.r_new[0] = 0.0;
-        b.r_new[M] = 0.0;
+        if (last_block)
+            terms_block<Blend, true>(a, k4, here, 4 * blocks, u_next, ring,
+                                     blocks % ring_blocks);
+        for (std::int32_t d = blocks > lag ? blocks - lag : 0; d < all_blocks; ++d)
+            finish_block(a, k4, here, 4 * d, c_left, ring, d % ring_blocks, r_prev, s);
+        k = 4 * all_blocks;
     } else {
-        // A column without terms passes zeros to the step that finishes it.
-        for (std::int32_t q = 0; q <= M; ++q)
-            b.r_new[q] = 0.0;
-        for (std::int32_t q = 0; q < M; ++q)
-            b.c_left_new[q] = 0.0;
+        // No terms: the gradient is what the left term gives, as
+        // ((left + 0.0) - 0.0) - 0.0 == left.
+        for (; k + 4 <= M; k += 4) {
+            const __m256d g = _mm256_add_pd(zero, _mm256_loadu_pd(c_left + k));
+            finish4(g, _mm256_loadu_pd(uj + k), _mm256_loadu_pd(fj + k),
+                    _mm256_loadu_pd(accj + k), tmpj + k, accj + k, k4, s);
+        }
+    }
+    double above = last_lane(r_prev);
+    for (; k < M; ++k) {
+        const double left = 0.0 + c_left[k];
+        double r = 0.0, c = 0.0;
+        if (Terms) {
+            double u_next = a.u[next + k];
+            if (Blend) {
+                u_next = blend1(a.f[next + k], a.tmp[next + k], a.acc[next + k], a.blend);
+                a.u[next + k] = u_next;
+            }
+            if (k + 1 < M) {
+                double mag;
+                tv_term_at(uj + k, &u_next, a.eps, mag, r, c);
+                s.tv = s.tv + mag;
+            }
+            c_left[k] = c;
+        }
+        const double g = tv_gradient_at(left, above, r, c);
+        above = r;
+        finish1(g, uj[k], fj[k], tmpj[k], accj[k], a.L, a.neg_L, a.a_i, s);
     }
 }
 
@@ -226,45 +279,17 @@ PIXTV_AVX2 void flat_sweep(const sweep_args& a, const sweep_consts& k4, std::int
 
 template <bool Blend>
 PIXTV_AVX2 void column_sweep(const sweep_args& a, const sweep_consts& k4, std::int32_t N,
-                             double* columns, chains& s)
+                             double* c_left, chains& s)
 {
     const std::int32_t M = a.M;
-    const std::ptrdiff_t m = M;
-    const std::ptrdiff_t gap = denoise_column_gap(M);
-    double* const mag = columns;
-    double* const r_buf[2] = {columns + m + gap, columns + 2 * m + 1 + 2 * gap};
-    double* const c_buf[2] = {columns + 3 * m + 2 + 3 * gap, columns + 4 * m + 2 + 4 * gap};
     // Column -1 has no terms: the first column gets nothing from its left.
-    // (The other buffers are cleared too, so that no step reads storage
-    // that was never written.)
-    const std::ptrdiff_t total = static_cast<std::ptrdiff_t>(denoise_column_doubles(M));
-    for (std::ptrdiff_t q = 0; q < total; ++q)
-        columns[q] = 0.0;
+    for (std::int32_t q = 0; q < M; ++q)
+        c_left[q] = 0.0;
     if (Blend)
-        denoise_blend_avx2(a.u, a.f, a.tmp, a.acc, 2 * M, a.blend);
-
-    for (std::int32_t j = 0; j <= N; ++j) {
-        // Column j's terms go to r_buf[j % 2] and c_buf[j % 2], which held
-        // column j - 2's; column j - 1's are in the other pair.
-        const column_buffers b{mag, r_buf[(j + 1) % 2], r_buf[j % 2], c_buf[(j + 1) % 2],
-                               c_buf[j % 2]};
-        const bool blend_ahead = Blend && j + 2 < N;
-        if (j == 0) {
-            if (blend_ahead)
-                column_step<true, false, false, true>(a, k4, j, b, s);
-            else
-                column_step<true, false, false, false>(a, k4, j, b, s);
-        } else if (j + 1 < N) {
-            if (blend_ahead)
-                column_step<true, true, true, true>(a, k4, j, b, s);
-            else
-                column_step<true, true, true, false>(a, k4, j, b, s);
-        } else if (j + 1 == N) {
-            column_step<false, true, true, false>(a, k4, j, b, s);
-        } else {
-            column_step<false, true, false, false>(a, k4, j, b, s);
-        }
-    }
+        denoise_blend_avx2(a.u, a.f, a.tmp, a.acc, M, a.blend);
+    for (std::int32_t j = 0; j + 1 < N; ++j)
+        column_step<Blend, true>(a, k4, j, c_left, s);
+    column_step<false, false>(a, k4, N - 1, c_left, s);
 }
 
 } // namespace
