@@ -340,6 +340,38 @@ TEST(FastVsReferenceInpaint, SeededTable)
             check_case(draw_case(solver, index));
 }
 
+TEST(FastVsReferenceInpaint, LargerImagesWithListsInPixelOrder)
+{
+    // Lists in pixel order let the fast sweeps take entries column by
+    // column, blend inside the sweep and keep only a few gradient columns;
+    // runs of consecutive pixels cross column ends at these sizes.
+    const Size larger[] = {{131, 97}, {64, 61}, {37, 200}, {256, 5}};
+    int index = 0;
+    for (solver_kind solver : {fixed_data, two_balls})
+        for (const Size size : larger)
+            for (int kind : {centred_block, sorted_split, region_empty, data_empty}) {
+                Rng rng{0xC0FFEEULL + static_cast<std::uint64_t>(index++)};
+                Case c;
+                c.solver = solver;
+                c.M = size.M;
+                c.N = size.N;
+                c.f = noisy_scene(c.M, c.N, 0.2, rng.state);
+                draw_lists(c.M, c.N, kind, solver == two_balls, rng, c.region, c.data);
+                c.eps = 1e-2;
+                c.L = 8.0 / c.eps;
+                c.region_radius = 0.2 * std::sqrt(static_cast<double>(c.region.size()));
+                c.data_radius = 0.05 * std::sqrt(static_cast<double>(c.data.size()));
+                c.region_centre = 0.5;
+                c.tol = -inf;
+                c.max_iter = 25;
+                c.interrupt_poll = 0;
+                c.label = std::string(solver == fixed_data ? "fixed" : "balls") + " " +
+                          std::to_string(c.M) + "x" + std::to_string(c.N) + " " +
+                          list_kind_name(kind);
+                check_case(c);
+            }
+}
+
 TEST(FastVsReferenceInpaint, ToleranceThatFiresMidRun)
 {
     // The gap after a capped run of k iterations, just exceeded by tol,
