@@ -14,10 +14,10 @@
 // stopping test follows. The scales of y and z need the whole sums, so the
 // blend of y and z into u waits for the next sweep (or a last blend-only
 // pass); neither point is stored. With lists in pixel order (the usual
-// case) every entry is taken while its column is in cache, so grad is a
-// ring of three columns. Work storage: 3 * M + 2 * n_region + 2 doubles
-// (M * N + 2 * n_region + 2 with lists out of order), against M * N +
-// 4 * n_region + 2 * n_data + 2 for the plain order.
+// case) and a kernel set that supports it, every entry is taken while its
+// column is in cache, so grad is a ring of three columns. Work storage:
+// 3 * M + 2 * n_region + 2 doubles (M * N + 2 * n_region + 2 otherwise),
+// against M * N + 4 * n_region + 2 * n_data + 2 for the plain order.
 
 namespace {
 
