@@ -163,6 +163,8 @@ std::vector<KernelSet> kernel_sets()
 #if defined(PIXTV_HAVE_AVX2_KERNELS)
     if (cpu_has_avx2())
         sets.push_back({"avx2", {denoise_sweep_avx2, denoise_blend_avx2}});
+    if (cpu_has_avx2())
+        sets.push_back({"avx2 stream", {denoise_sweep_avx2_stream, denoise_blend_avx2}});
 #endif
     return sets;
 }

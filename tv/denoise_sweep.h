@@ -40,30 +40,43 @@ struct denoise_shape {
     std::int32_t rows, cols;
 };
 
-// Work arrays of a solve: tmp and acc over all pixels, and `columns`, one
-// column of d_col / den of the terms to the left, which a kernel carries
-// from one column to the next.
+// Work arrays of a solve: tmp and acc over all pixels, and `columns`, room
+// for the per-column values (magnitudes, d_row and d_col of the terms of a
+// few columns) that a kernel keeps from one column to the next.
 struct denoise_work {
     double* tmp;
     double* acc;
     double* columns;
 };
 
-// Spacing, in doubles, between the starts of tmp and acc and the caller's
-// images for tall images. When M is a multiple of 512, every column of
-// every image starts at the same address modulo 4 KiB; arrays kept apart by
-// a few cache lines do not compete for the same cache sets. Short columns
-// need none, and must not pay for it: the work storage stays below that of
-// the plain solver.
+// Spacing, in doubles, between the column buffers of tall images and
+// between the starts of tmp, acc and the caller's images. When M is a
+// multiple of 512, every column of every image starts at the same address
+// modulo 4 KiB; buffers kept apart by a few cache lines do not compete for
+// the same cache sets. Short columns need none, and must not pay for it:
+// the work storage stays below that of the plain solver.
 inline std::int32_t denoise_column_gap(std::int32_t rows)
 {
     return rows >= 128 ? 16 : 0;
 }
 
-// The size of `columns` for images of `rows` rows (0 without TV terms).
+// The size of `columns` for images of `rows` rows (0 without TV terms):
+// five buffers of `rows` doubles, two of them one longer, and their gaps.
+// That is what the sweep for small images needs; the others use less.
 inline std::size_t denoise_column_doubles(std::int32_t rows)
 {
-    return rows > 0 ? static_cast<std::size_t>(rows) : 0;
+    if (rows <= 0)
+        return 0;
+    return 5 * static_cast<std::size_t>(rows) + 2 + 4 * static_cast<std::size_t>(denoise_column_gap(rows));
+}
+
+// Images of at most 128 Ki pixels (u, f, tmp and acc within 4 MiB) stay in
+// cache from one sweep to the next; for them the AVX2 sweep that needs the
+// fewest instructions is the faster one, for larger ones the sweep that
+// keeps the fewest columns in use at once.
+inline bool denoise_small_image(std::int32_t rows, std::int32_t cols)
+{
+    return static_cast<std::int64_t>(rows) * cols <= 131072;
 }
 
 // One iteration: the pending blend into u, then the evaluation of u. acc
@@ -91,7 +104,11 @@ void denoise_blend_portable(double* u, const double* f, const double* tmp,
                             const double* acc, std::int32_t n, const denoise_blend& blend);
 
 #if defined(PIXTV_HAVE_AVX2_KERNELS)
-// Four pixels per instruction; only on CPUs that report AVX2.
+// Four pixels per instruction; only on CPUs that report AVX2. The _stream
+// form always takes the sweep for large images (for tests on small ones).
+void denoise_sweep_avx2_stream(double* u, const double* f, const denoise_work& work,
+                               denoise_shape shape, double eps, double L, double neg_L,
+                               double a_i, const denoise_blend& blend, denoise_sums& sums);
 void denoise_sweep_avx2(double* u, const double* f, const denoise_work& work,
                         denoise_shape shape, double eps, double L, double neg_L,
                         double a_i, const denoise_blend& blend, denoise_sums& sums);

@@ -7,17 +7,17 @@
 #include "tv/tv_terms.h"
 #include "tv/tv_terms_avx2.h"
 
-// Step j of a sweep does three things, row block by row block: it blends
-// column j + 1 of u, forms the terms of column j (they read u of columns j
-// and j + 1, the latter straight from the blend), and finishes column j:
-// its gradient, tmp, acc and all five sums. The gradient of a pixel takes
-// d_col / den of the term to its left from a buffer of one column, which
-// the same step then overwrites with column j's, and the d_row / den of the
-// term above from the previous row block in a register. So u, f, tmp and
-// acc are touched in two columns only (j and j + 1), and the data of one
-// step are still in cache for the next. The terms of a row block are
-// finished a few blocks later (see `lag`), so that the slow square roots
-// and divisions overlap the in-order sums of earlier blocks.
+// Large images. Step j of a sweep, row block by row block, forms the terms
+// of column j (they read u of columns j and j + 1) and finishes column j:
+// its gradient, tmp, acc and all five sums. The pending blend runs ahead of
+// it as a stream over the pixels (see blend_lead). The gradient of a pixel
+// takes d_col / den of the term to its left from a buffer of one column,
+// which the same step then overwrites with column j's, and the d_row / den
+// of the term above from the previous row block in a register. So u, f,
+// tmp and acc are touched in little more than two columns (j and j + 1),
+// and the data of one step are still in cache for the next. The terms of a
+// row block are finished a few blocks later (see `lag`), so that the slow
+// square roots and divisions overlap the in-order sums of earlier blocks.
 
 namespace {
 
@@ -102,6 +102,7 @@ struct sweep_args {
     double* tmp;
     double* acc;
     std::int32_t M;
+    std::ptrdiff_t n;
     double eps, L, neg_L, a_i;
     denoise_blend blend;
 };
@@ -119,36 +120,41 @@ struct term_ring {
     alignas(32) double c[4 * ring_blocks];
 };
 
-// u of column j + 1 at rows k .. k + 3: blended (Blend) or as stored.
-template <bool Blend>
-PIXTV_AVX2 inline __m256d next_column_block(const sweep_args& a, const sweep_consts& k4,
-                                            std::ptrdiff_t next)
+// The pending blend runs as one stream over the pixels in storage order,
+// `blend_lead` pixels ahead of the terms that read its results, so that
+// the loads of f, tmp and acc it starts have time to arrive before anything
+// waits for them. It may run into later columns: their tmp and acc still
+// hold the previous iteration's values until those columns are finished.
+constexpr std::ptrdiff_t blend_lead = 64;
+
+// Blends u up to pixel `end` (exclusive) from `cursor` on.
+PIXTV_AVX2 inline void blend_upto(const sweep_args& a, const sweep_consts& k4,
+                                  std::ptrdiff_t& cursor, std::ptrdiff_t end)
 {
-    return Blend ? blend4(a.f + next, a.tmp + next, a.acc + next, k4)
-                 : _mm256_loadu_pd(a.u + next);
+    for (; cursor + 4 <= end; cursor += 4)
+        _mm256_storeu_pd(a.u + cursor, blend4(a.f + cursor, a.tmp + cursor, a.acc + cursor, k4));
+    for (; cursor < end; ++cursor)
+        a.u[cursor] = blend1(a.f[cursor], a.tmp[cursor], a.acc[cursor], a.blend);
 }
 
-// The four terms based at rows k .. k + 3 of column j (all term bases),
-// given u_next, u of column j + 1 at these rows (stored into u with Blend),
+// The four terms based at rows k .. k + 3 of column j (all term bases)
 // into ring slot `slot`.
 // With LastRow, row k + 3 is the column's last row, which is no term base:
 // its lane of the terms becomes 0.0, which the sums and the gradient then
 // take as "no contribution" (0.0 added to tv, a sum of non-negative
 // magnitudes that starts at +0.0, leaves it unchanged).
-template <bool Blend, bool LastRow = false>
+template <bool LastRow = false>
 PIXTV_AVX2 inline void terms_block(const sweep_args& a, const sweep_consts& k4,
-                                   std::ptrdiff_t here, std::int32_t k, __m256d u_next,
-                                   term_ring& ring, std::int32_t slot)
+                                   std::ptrdiff_t here, std::int32_t k, term_ring& ring,
+                                   std::int32_t slot)
 {
-    tv_terms4 t = tv_terms_with_next(a.u + here + k, u_next, k4.eps);
+    tv_terms4 t = tv_terms_at(a.u + here + k, a.u + here + a.M + k, k4.eps);
     if (LastRow) {
         const __m256d keep = _mm256_castsi256_pd(_mm256_set_epi64x(0, -1, -1, -1));
         t.mag = _mm256_and_pd(t.mag, keep);
         t.r = _mm256_and_pd(t.r, keep);
         t.c = _mm256_and_pd(t.c, keep);
     }
-    if (Blend)
-        _mm256_storeu_pd(a.u + here + a.M + k, u_next);
     _mm256_store_pd(ring.mag + 4 * slot, t.mag);
     _mm256_store_pd(ring.r + 4 * slot, t.r);
     _mm256_store_pd(ring.c + 4 * slot, t.c);
@@ -177,14 +183,15 @@ PIXTV_AVX2 inline void finish_block(const sweep_args& a, const sweep_consts& k4,
     finish4(g, u0, fv, acc_old, a.tmp + here + k, a.acc + here + k, k4, s);
 }
 
-// Step j. Blend: column j + 1 of u is blended in this step. Terms: column
-// j has terms (j <= N - 2); the last column only receives from its left.
+// Step j. Blend: the blend stream (at `cursor`) moves on with the step and
+// has done column j + 1 when the terms read it. Terms: column j has terms
+// (j <= N - 2); the last column only receives from its left.
 // c_left holds d_col / den of column j - 1's terms (0.0 in its last row,
 // and everywhere for column -1); with Terms each row is read, then
 // overwritten by column j's.
 template <bool Blend, bool Terms>
 PIXTV_AVX2 void column_step(const sweep_args& a, const sweep_consts& k4, std::int32_t j,
-                            double* c_left, chains& s)
+                            double* c_left, std::ptrdiff_t& cursor, chains& s)
 {
     const std::int32_t M = a.M;
     const std::ptrdiff_t here = static_cast<std::ptrdiff_t>(j) * M;
@@ -205,24 +212,25 @@ PIXTV_AVX2 void column_step(const sweep_args& a, const sweep_consts& k4, std::in
         const bool last_block = M % 4 == 0;
         const std::int32_t all_blocks = blocks + (last_block ? 1 : 0);
         term_ring ring;
-        // Column j + 1 is blended one block ahead of the terms that read
-        // it, which keeps the blend off the path to the divisions.
-        __m256d u_next = zero;
-        if (all_blocks > 0)
-            u_next = next_column_block<Blend>(a, k4, next);
+        if (Blend)
+            blend_upto(a, k4, cursor, next + blend_lead < a.n ? next + blend_lead : a.n);
         for (std::int32_t b = 0; b < blocks; ++b) {
-            const __m256d u_block = u_next;
-            if (b + 1 < all_blocks)
-                u_next = next_column_block<Blend>(a, k4, next + 4 * (b + 1));
-            terms_block<Blend>(a, k4, here, 4 * b, u_block, ring, b % ring_blocks);
+            if (Blend && cursor + 4 <= a.n) {
+                _mm256_storeu_pd(a.u + cursor, blend4(a.f + cursor, a.tmp + cursor,
+                                                      a.acc + cursor, k4));
+                cursor += 4;
+            }
+            terms_block(a, k4, here, 4 * b, ring, b % ring_blocks);
             if (b >= lag) {
                 const std::int32_t d = b - lag;
                 finish_block(a, k4, here, 4 * d, c_left, ring, d % ring_blocks, r_prev, s);
             }
         }
+        // Near the end of the image the stream has run out of whole blocks.
+        if (Blend)
+            blend_upto(a, k4, cursor, next + M);
         if (last_block)
-            terms_block<Blend, true>(a, k4, here, 4 * blocks, u_next, ring,
-                                     blocks % ring_blocks);
+            terms_block<true>(a, k4, here, 4 * blocks, ring, blocks % ring_blocks);
         for (std::int32_t d = blocks > lag ? blocks - lag : 0; d < all_blocks; ++d)
             finish_block(a, k4, here, 4 * d, c_left, ring, d % ring_blocks, r_prev, s);
         k = 4 * all_blocks;
@@ -240,14 +248,9 @@ PIXTV_AVX2 void column_step(const sweep_args& a, const sweep_consts& k4, std::in
         const double left = 0.0 + c_left[k];
         double r = 0.0, c = 0.0;
         if (Terms) {
-            double u_next = a.u[next + k];
-            if (Blend) {
-                u_next = blend1(a.f[next + k], a.tmp[next + k], a.acc[next + k], a.blend);
-                a.u[next + k] = u_next;
-            }
             if (k + 1 < M) {
                 double mag;
-                tv_term_at(uj + k, &u_next, a.eps, mag, r, c);
+                tv_term_at(uj + k, uj + M + k, a.eps, mag, r, c);
                 s.tv = s.tv + mag;
             }
             c_left[k] = c;
@@ -257,6 +260,155 @@ PIXTV_AVX2 void column_step(const sweep_args& a, const sweep_consts& k4, std::in
         finish1(g, uj[k], fj[k], tmpj[k], accj[k], a.L, a.neg_L, a.a_i, s);
     }
 }
+
+// Small images: a sweep pipelined by whole columns. It needs fewer
+// instructions per pixel, which is what counts while all the images stay in
+// cache. Step j forms the terms of column j into column buffers, finishes
+// column j - 1 from them and blends column j + 2, so the terms of one
+// column wait a whole column for their finish. Column buffers (M doubles
+// each, r with one more):
+//   mag          magnitudes of column j - 1, overwritten by column j's
+//   r_old, r_new d_row / den of columns j - 1 and j, at r[k + 1] for row k,
+//                with r[0] = r[M] = 0.0 (no term above row 0 / below)
+//   c_old        d_col / den of column j - 1 (c[M - 1] = 0.0)
+//   c_left_new   d_col / den of column j - 2, overwritten by column j's
+// Buffers trade roles from step to step; a row block reads the old values
+// of its rows before it writes the new ones.
+struct column_buffers {
+    double* mag;
+    double* r_old;
+    double* r_new;
+    const double* c_old;
+    double* c_left_new;
+};
+
+// What step j does. Terms: column j has terms (j <= N - 2); Finish: column
+// j - 1 exists (j >= 1); FinishTerms: column j - 1 had terms; Blend: column
+// j + 2 is blended.
+template <bool Terms, bool Finish, bool FinishTerms, bool Blend>
+PIXTV_AVX2 void pipelined_step(const sweep_args& a, const sweep_consts& k4, std::int32_t j,
+                            const column_buffers& b, chains& s)
+{
+    const std::int32_t M = a.M;
+    const std::ptrdiff_t here = static_cast<std::ptrdiff_t>(j) * M;
+    const std::ptrdiff_t prev = here - M;
+    const std::ptrdiff_t ahead = here + 2 * static_cast<std::ptrdiff_t>(M);
+    const double* u_here = a.u + here;
+    const __m256d zero = _mm256_setzero_pd();
+
+    // Every load of a row block comes before its stores. With M a multiple
+    // of 512 the columns of all images lie a multiple of 4 KiB apart, and a
+    // load behind a store to the same address modulo 4 KiB waits for it.
+    std::int32_t k = 0;
+    for (; k + 4 <= M - 1; k += 4) {
+        __m256d u_ahead = zero;
+        if (Blend)
+            u_ahead = blend4(a.f + ahead + k, a.tmp + ahead + k, a.acc + ahead + k, k4);
+        const __m256d mag_old = _mm256_loadu_pd(b.mag + k);
+        const __m256d left = _mm256_add_pd(zero, _mm256_loadu_pd(b.c_left_new + k));
+        __m256d g = zero;
+        if (Finish)
+            g = _mm256_sub_pd(_mm256_sub_pd(_mm256_add_pd(left, _mm256_loadu_pd(b.r_old + k)),
+                                            _mm256_loadu_pd(b.r_old + k + 1)),
+                              _mm256_loadu_pd(b.c_old + k));
+        const __m256d u_prev = Finish ? _mm256_loadu_pd(a.u + prev + k) : zero;
+        const __m256d f_prev = Finish ? _mm256_loadu_pd(a.f + prev + k) : zero;
+        const __m256d acc_prev = Finish ? _mm256_loadu_pd(a.acc + prev + k) : zero;
+        if (Terms) {
+            const tv_terms4 t = tv_terms_at(u_here + k, u_here + M + k, k4.eps);
+            _mm256_storeu_pd(b.mag + k, t.mag);
+            _mm256_storeu_pd(b.r_new + k + 1, t.r);
+            _mm256_storeu_pd(b.c_left_new + k, t.c);
+        }
+        if (Finish) {
+            if (FinishTerms)
+                s.tv = add_lanes_in_order(s.tv, mag_old);
+            finish4(g, u_prev, f_prev, acc_prev, a.tmp + prev + k, a.acc + prev + k, k4, s);
+        }
+        if (Blend)
+            _mm256_storeu_pd(a.u + ahead + k, u_ahead);
+    }
+    for (; k < M; ++k) {
+        const bool last_row = k + 1 == M;
+        const double mag_old = b.mag[k];
+        const double left = 0.0 + b.c_left_new[k];
+        if (Terms) {
+            if (last_row) {
+                b.mag[k] = 0.0;
+                b.c_left_new[k] = 0.0;
+            } else {
+                double mag, r, c;
+                tv_term_at(u_here + k, u_here + M + k, a.eps, mag, r, c);
+                b.mag[k] = mag;
+                b.r_new[k + 1] = r;
+                b.c_left_new[k] = c;
+            }
+        }
+        if (Finish) {
+            if (FinishTerms && !last_row)
+                s.tv = s.tv + mag_old;
+            const double g = tv_gradient_at(left, b.r_old[k], b.r_old[k + 1], b.c_old[k]);
+            finish1(g, a.u[prev + k], a.f[prev + k], a.tmp[prev + k], a.acc[prev + k], a.L,
+                    a.neg_L, a.a_i, s);
+        }
+        if (Blend)
+            a.u[ahead + k] = blend1(a.f[ahead + k], a.tmp[ahead + k], a.acc[ahead + k], a.blend);
+    }
+    if (Terms) {
+        b.r_new[0] = 0.0;
+        b.r_new[M] = 0.0;
+    } else {
+        // A column without terms passes zeros to the step that finishes it.
+        for (std::int32_t q = 0; q <= M; ++q)
+            b.r_new[q] = 0.0;
+        for (std::int32_t q = 0; q < M; ++q)
+            b.c_left_new[q] = 0.0;
+    }
+}
+
+template <bool Blend>
+PIXTV_AVX2 void pipelined_sweep(const sweep_args& a, const sweep_consts& k4, std::int32_t N,
+                             double* columns, chains& s)
+{
+    const std::int32_t M = a.M;
+    const std::ptrdiff_t m = M;
+    const std::ptrdiff_t gap = denoise_column_gap(M);
+    double* const mag = columns;
+    double* const r_buf[2] = {columns + m + gap, columns + 2 * m + 1 + 2 * gap};
+    double* const c_buf[2] = {columns + 3 * m + 2 + 3 * gap, columns + 4 * m + 2 + 4 * gap};
+    // Column -1 has no terms: the first column gets nothing from its left.
+    // (The other buffers are cleared too, so that no step reads storage
+    // that was never written.)
+    const std::ptrdiff_t total = static_cast<std::ptrdiff_t>(denoise_column_doubles(M));
+    for (std::ptrdiff_t q = 0; q < total; ++q)
+        columns[q] = 0.0;
+    if (Blend)
+        denoise_blend_avx2(a.u, a.f, a.tmp, a.acc, 2 * M, a.blend);
+
+    for (std::int32_t j = 0; j <= N; ++j) {
+        // Column j's terms go to r_buf[j % 2] and c_buf[j % 2], which held
+        // column j - 2's; column j - 1's are in the other pair.
+        const column_buffers b{mag, r_buf[(j + 1) % 2], r_buf[j % 2], c_buf[(j + 1) % 2],
+                               c_buf[j % 2]};
+        const bool blend_ahead = Blend && j + 2 < N;
+        if (j == 0) {
+            if (blend_ahead)
+                pipelined_step<true, false, false, true>(a, k4, j, b, s);
+            else
+                pipelined_step<true, false, false, false>(a, k4, j, b, s);
+        } else if (j + 1 < N) {
+            if (blend_ahead)
+                pipelined_step<true, true, true, true>(a, k4, j, b, s);
+            else
+                pipelined_step<true, true, true, false>(a, k4, j, b, s);
+        } else if (j + 1 == N) {
+            pipelined_step<false, true, true, false>(a, k4, j, b, s);
+        } else {
+            pipelined_step<false, true, false, false>(a, k4, j, b, s);
+        }
+    }
+}
+
 
 // An image without terms: every gradient entry is 0.0.
 PIXTV_AVX2 void flat_sweep(const sweep_args& a, const sweep_consts& k4, std::int32_t n,
@@ -285,11 +437,12 @@ PIXTV_AVX2 void column_sweep(const sweep_args& a, const sweep_consts& k4, std::i
     // Column -1 has no terms: the first column gets nothing from its left.
     for (std::int32_t q = 0; q < M; ++q)
         c_left[q] = 0.0;
+    std::ptrdiff_t cursor = 0;  // u is blended up to here
     if (Blend)
-        denoise_blend_avx2(a.u, a.f, a.tmp, a.acc, M, a.blend);
+        blend_upto(a, k4, cursor, M);
     for (std::int32_t j = 0; j + 1 < N; ++j)
-        column_step<Blend, true>(a, k4, j, c_left, s);
-    column_step<false, false>(a, k4, N - 1, c_left, s);
+        column_step<Blend, true>(a, k4, j, c_left, cursor, s);
+    column_step<false, false>(a, k4, N - 1, c_left, cursor, s);
 }
 
 } // namespace
@@ -305,26 +458,49 @@ PIXTV_AVX2 void denoise_blend_avx2(double* u, const double* f, const double* tmp
         u[p] = blend1(f[p], tmp[p], acc[p], b);
 }
 
-PIXTV_AVX2 void denoise_sweep_avx2(double* u, const double* f, const denoise_work& work,
-                                   denoise_shape shape, double eps, double L, double neg_L,
-                                   double a_i, const denoise_blend& blend, denoise_sums& sums)
+namespace {
+
+// Small: whether the sweep for small images may be taken.
+PIXTV_AVX2 void sweep(bool small, double* u, const double* f, const denoise_work& work,
+                      denoise_shape shape, double eps, double L, double neg_L, double a_i,
+                      const denoise_blend& blend, denoise_sums& sums)
 {
     const std::int32_t M = shape.rows;
     const std::int32_t N = shape.cols;
-    const sweep_args a{u, f, work.tmp, work.acc, M, eps, L, neg_L, a_i, blend};
+    const sweep_args a{u,   f,   work.tmp, work.acc, M, static_cast<std::ptrdiff_t>(M) * N,
+                       eps, L, neg_L,    a_i,      blend};
     const sweep_consts k4 = broadcast(eps, L, neg_L, a_i, blend);
     // The chains live in a local (registers): stores into tmp and acc could
     // otherwise alias `sums` and force every add through memory.
     chains s{0.0, _mm256_setzero_pd()};
     if (M > 0 && N == 1)
         flat_sweep(a, k4, M, s);
-    else if (M > 0 && N > 1 && blend.pending)
-        column_sweep<true>(a, k4, N, work.columns, s);
+    else if (M > 0 && N > 1 && small && denoise_small_image(M, N))
+        blend.pending ? pipelined_sweep<true>(a, k4, N, work.columns, s)
+                      : pipelined_sweep<false>(a, k4, N, work.columns, s);
     else if (M > 0 && N > 1)
-        column_sweep<false>(a, k4, N, work.columns, s);
+        blend.pending ? column_sweep<true>(a, k4, N, work.columns, s)
+                      : column_sweep<false>(a, k4, N, work.columns, s);
     alignas(32) double quad[4];
     _mm256_store_pd(quad, s.quad);
     sums = denoise_sums{s.tv, quad[0], quad[1], quad[2], quad[3]};
+}
+
+} // namespace
+
+PIXTV_AVX2 void denoise_sweep_avx2(double* u, const double* f, const denoise_work& work,
+                                   denoise_shape shape, double eps, double L, double neg_L,
+                                   double a_i, const denoise_blend& blend, denoise_sums& sums)
+{
+    sweep(true, u, f, work, shape, eps, L, neg_L, a_i, blend, sums);
+}
+
+PIXTV_AVX2 void denoise_sweep_avx2_stream(double* u, const double* f, const denoise_work& work,
+                                          denoise_shape shape, double eps, double L,
+                                          double neg_L, double a_i, const denoise_blend& blend,
+                                          denoise_sums& sums)
+{
+    sweep(false, u, f, work, shape, eps, L, neg_L, a_i, blend, sums);
 }
 
 #endif

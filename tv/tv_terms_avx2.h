@@ -44,23 +44,6 @@ PIXTV_AVX2 inline tv_terms4 tv_terms_at(const double* u_col, const double* u_nex
     return t;
 }
 
-// The same with u of the next column already in a register.
-PIXTV_AVX2 inline tv_terms4 tv_terms_with_next(const double* u_col, __m256d u_next,
-                                                __m256d eps)
-{
-    tv_terms4 t;
-    t.u = _mm256_loadu_pd(u_col);
-    const __m256d d_row = _mm256_sub_pd(_mm256_loadu_pd(u_col + 1), t.u);
-    const __m256d d_col = _mm256_sub_pd(u_next, t.u);
-    t.mag = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(d_row, d_row),
-                                         _mm256_mul_pd(d_col, d_col)));
-    const __m256d below = _mm256_cmp_pd(t.mag, eps, _CMP_LT_OQ);
-    const __m256d den = _mm256_blendv_pd(t.mag, eps, below);
-    t.r = _mm256_div_pd(d_row, den);
-    t.c = _mm256_div_pd(d_col, den);
-    return t;
-}
-
 // (prev[3], cur[0], cur[1], cur[2]): the d_row of the term one row above.
 PIXTV_AVX2 inline __m256d shift_in_row_above(__m256d prev, __m256d cur)
 {
