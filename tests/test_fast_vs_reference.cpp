@@ -16,6 +16,7 @@
 #include "tests/reference/ref_tv_pass.h"
 #include "tests/support/bits.h"
 #include "tests/support/images.h"
+#include "tests/support/solve_compare.h"
 #include "tv/denoise_sweep.h"
 #include "tv/solve_denoise.h"
 #include "tv/tv_pass.h"
@@ -32,15 +33,6 @@ const Size sizes[] = {{1, 1}, {1, 9},  {9, 1},  {2, 2},   {3, 5},   {5, 3},  {2,
                       {2, 50}, {50, 2}, {17, 13}, {13, 17}, {64, 48}, {31, 40},
                       {128, 3}, {130, 2}, {257, 4}, {512, 3}, {3, 200},
                       {20, 7}, {23, 6}, {36, 5}, {256, 5}};
-
-std::string bits_of(double x)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17g [%016llx]", x, static_cast<unsigned long long>(b));
-    return text;
-}
 
 // An image of the given kind: 0 noisy scene, 1 with NaN pixels, 2 with
 // +-Inf pixels, 3 constant, 4 all kinds at once, 5 wide-range noise.
@@ -78,12 +70,6 @@ std::vector<double> test_image(std::int32_t M, std::int32_t N, int kind, std::ui
     return f;
 }
 
-struct Outcome {
-    solve_status status;
-    std::vector<double> u;
-    double iterations, gap;
-};
-
 struct Case {
     std::int32_t M, N, max_iter;
     double alpha, tol, L, eps;
@@ -91,6 +77,8 @@ struct Case {
     std::vector<double> f;
     std::string label;
 };
+
+using Outcome = solve_outcome;
 
 Outcome run_reference(const Case& c)
 {
@@ -115,43 +103,6 @@ Outcome run_fast(const Case& c, const denoise_kernels* kernels)
     return o;
 }
 
-// Equal bits, except that any two NaNs match. Which operand's NaN an x86
-// operation returns when both are NaN depends on the operand order that the
-// compiler picks for a commutative operation, so the sign of a NaN is not
-// fixed by the source: the reference alone gives NaNs of other signs when
-// built with -O0 instead of -O2. Every other value is compared bit for bit,
-// and a NaN must appear exactly where the reference has one.
-bool same_result(double a, double b)
-{
-    return same_bits(a, b) || (std::isnan(a) && std::isnan(b));
-}
-
-bool same_result(const std::vector<double>& a, const std::vector<double>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t p = 0; p < a.size(); ++p)
-        if (!same_result(a[p], b[p]))
-            return false;
-    return true;
-}
-
-void expect_same(const Outcome& ref, const Outcome& fast, const std::string& label)
-{
-    EXPECT_EQ(ref.status, fast.status) << label;
-    EXPECT_TRUE(same_bits(ref.iterations, fast.iterations))
-        << label << ": iterations " << ref.iterations << " vs " << fast.iterations;
-    EXPECT_TRUE(same_result(ref.gap, fast.gap))
-        << label << ": gap " << bits_of(ref.gap) << " vs " << bits_of(fast.gap);
-    if (!same_result(ref.u, fast.u)) {
-        std::size_t p = 0;
-        while (same_result(ref.u[p], fast.u[p]))
-            ++p;
-        ADD_FAILURE() << label << ": u differs first at pixel " << p << ": "
-                      << bits_of(ref.u[p]) << " vs " << bits_of(fast.u[p]);
-    }
-}
-
 struct KernelSet {
     const char* name;
     denoise_kernels kernels;
@@ -172,9 +123,9 @@ std::vector<KernelSet> kernel_sets()
 void check_case(const Case& c)
 {
     const Outcome ref = run_reference(c);
-    expect_same(ref, run_fast(c, nullptr), c.label + " [solve_denoise]");
+    expect_same_outcome(ref, run_fast(c, nullptr), c.label + " [solve_denoise]");
     for (const KernelSet& set : kernel_sets())
-        expect_same(ref, run_fast(c, &set.kernels), c.label + " [" + set.name + "]");
+        expect_same_outcome(ref, run_fast(c, &set.kernels), c.label + " [" + set.name + "]");
 }
 
 // A seeded draw of one case. Most cases are ordinary so that the solve

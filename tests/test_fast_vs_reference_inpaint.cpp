@@ -31,6 +31,7 @@
 #include "tests/support/bits.h"
 #include "tests/support/capture_sink.h"
 #include "tests/support/images.h"
+#include "tests/support/solve_compare.h"
 #include "tv/inpaint_sweep.h"
 #include "tv/solve_inpaint_balls.h"
 #include "tv/solve_inpaint_fixed.h"
@@ -54,24 +55,6 @@ const double inf = std::numeric_limits<double>::infinity();
 const double nan_value = std::numeric_limits<double>::quiet_NaN();
 
 using index_list = std::vector<std::int32_t>;
-
-std::string bits_of(double x)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17g [%016llx]", x, static_cast<unsigned long long>(b));
-    return text;
-}
-
-// Equal bits, except that any two NaNs match: which operand's NaN an x86
-// operation returns when both are NaN depends on the operand order the
-// compiler picks, so the sign of a NaN is not fixed by the source. A NaN
-// must still appear exactly where the reference has one.
-bool same_result(double a, double b)
-{
-    return same_bits(a, b) || (std::isnan(a) && std::isnan(b));
-}
 
 struct Rng {
     std::uint64_t state;
@@ -186,11 +169,7 @@ struct Case {
     std::string label;
 };
 
-struct Outcome {
-    solve_status status;
-    std::vector<double> u;
-    double iterations, gap;
-};
+using Outcome = solve_outcome;
 
 Outcome run(const Case& c, const inpaint_kernels* kernels, bool reference)
 {
@@ -241,21 +220,6 @@ Outcome run(const Case& c, const inpaint_kernels* kernels, bool reference)
     return o;
 }
 
-void expect_same(const Outcome& ref, const Outcome& fast, const std::string& label)
-{
-    EXPECT_EQ(ref.status, fast.status) << label;
-    EXPECT_TRUE(same_bits(ref.iterations, fast.iterations))
-        << label << ": iterations " << ref.iterations << " vs " << fast.iterations;
-    EXPECT_TRUE(same_result(ref.gap, fast.gap))
-        << label << ": gap " << bits_of(ref.gap) << " vs " << bits_of(fast.gap);
-    for (std::size_t p = 0; p < ref.u.size(); ++p)
-        if (!same_result(ref.u[p], fast.u[p])) {
-            ADD_FAILURE() << label << ": u differs first at pixel " << p << ": "
-                          << bits_of(ref.u[p]) << " vs " << bits_of(fast.u[p]);
-            break;
-        }
-}
-
 struct KernelSet {
     const char* name;
     inpaint_kernels kernels;
@@ -282,9 +246,9 @@ Outcome check_case(const Case& c)
     if (c.interrupt_poll > 0 && ref.iterations < c.max_iter) {
         EXPECT_LE(ref.iterations, c.interrupt_poll - 1.0) << c.label;
     }
-    expect_same(ref, run(c, nullptr, false), c.label + " [solver]");
+    expect_same_outcome(ref, run(c, nullptr, false), c.label + " [solver]");
     for (const KernelSet& set : kernel_sets())
-        expect_same(ref, run(c, &set.kernels, false), c.label + " [" + set.name + "]");
+        expect_same_outcome(ref, run(c, &set.kernels, false), c.label + " [" + set.name + "]");
     return ref;
 }
 
