@@ -1,0 +1,179 @@
+// The AVX2 denoising sweep for images of at most 128 Ki pixels, pipelined
+// by whole columns.
+#include "tv/denoise_sweep.h"
+
+#if defined(PIXTV_HAVE_AVX2_KERNELS)
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tv/denoise_sweep_avx2_parts.h"
+#include "tv/tv_terms.h"
+#include "tv/tv_terms_avx2.h"
+
+namespace {
+
+// Small images: a sweep pipelined by whole columns. It needs fewer
+// instructions per pixel, which is what counts while all the images stay in
+// cache. Step j forms the terms of column j into column buffers, finishes
+// column j - 1 from them and blends column j + 2, so the terms of one
+// column wait a whole column for their finish. Column buffers (M doubles
+// each, r with one more):
+//   mag          magnitudes of column j - 1, overwritten by column j's
+//   r_old, r_new d_row / den of columns j - 1 and j, at r[k + 1] for row k,
+//                with r[0] = r[M] = 0.0 (no term above row 0 / below)
+//   c_old        d_col / den of column j - 1 (c[M - 1] = 0.0)
+//   c_left_new   d_col / den of column j - 2, overwritten by column j's
+// Buffers trade roles from step to step; a row block reads the old values
+// of its rows before it writes the new ones.
+struct column_buffers {
+    double* mag;
+    double* r_old;
+    double* r_new;
+    const double* c_old;
+    double* c_left_new;
+};
+
+// What step j does. Terms: column j has terms (j <= N - 2); Finish: column
+// j - 1 exists (j >= 1); FinishTerms: column j - 1 had terms; Blend: column
+// j + 2 is blended.
+template <bool Terms, bool Finish, bool FinishTerms, bool Blend>
+PIXTV_AVX2 void pipelined_step(const sweep_args& a, const sweep_consts& k4, std::int32_t j,
+                            const column_buffers& b, chains& s)
+{
+    const std::int32_t M = a.M;
+    const std::ptrdiff_t here = static_cast<std::ptrdiff_t>(j) * M;
+    const std::ptrdiff_t prev = here - M;
+    const std::ptrdiff_t ahead = here + 2 * static_cast<std::ptrdiff_t>(M);
+    const double* u_here = a.u + here;
+    const __m256d zero = _mm256_setzero_pd();
+
+    // Every load of a row block comes before its stores. With M a multiple
+    // of 512 the columns of all images lie a multiple of 4 KiB apart, and a
+    // load behind a store to the same address modulo 4 KiB waits for it.
+    std::int32_t k = 0;
+    for (; k + 4 <= M - 1; k += 4) {
+        __m256d u_ahead = zero;
+        if (Blend)
+            u_ahead = blend4(a.f + ahead + k, a.tmp + ahead + k, a.acc + ahead + k, k4);
+        const __m256d mag_old = _mm256_loadu_pd(b.mag + k);
+        const __m256d left = _mm256_add_pd(zero, _mm256_loadu_pd(b.c_left_new + k));
+        __m256d g = zero;
+        if (Finish)
+            g = _mm256_sub_pd(_mm256_sub_pd(_mm256_add_pd(left, _mm256_loadu_pd(b.r_old + k)),
+                                            _mm256_loadu_pd(b.r_old + k + 1)),
+                              _mm256_loadu_pd(b.c_old + k));
+        const __m256d u_prev = Finish ? _mm256_loadu_pd(a.u + prev + k) : zero;
+        const __m256d f_prev = Finish ? _mm256_loadu_pd(a.f + prev + k) : zero;
+        const __m256d acc_prev = Finish ? _mm256_loadu_pd(a.acc + prev + k) : zero;
+        if (Terms) {
+            const tv_terms4 t = tv_terms_at(u_here + k, u_here + M + k, k4.eps);
+            _mm256_storeu_pd(b.mag + k, t.mag);
+            _mm256_storeu_pd(b.r_new + k + 1, t.r);
+            _mm256_storeu_pd(b.c_left_new + k, t.c);
+        }
+        if (Finish) {
+            if (FinishTerms)
+                s.tv = add_lanes_in_order(s.tv, mag_old);
+            finish4(g, u_prev, f_prev, acc_prev, a.tmp + prev + k, a.acc + prev + k, k4, s);
+        }
+        if (Blend)
+            _mm256_storeu_pd(a.u + ahead + k, u_ahead);
+    }
+    for (; k < M; ++k) {
+        const bool last_row = k + 1 == M;
+        const double mag_old = b.mag[k];
+        const double left = 0.0 + b.c_left_new[k];
+        if (Terms) {
+            if (last_row) {
+                b.mag[k] = 0.0;
+                b.c_left_new[k] = 0.0;
+            } else {
+                double mag, r, c;
+                tv_term_at(u_here + k, u_here + M + k, a.eps, mag, r, c);
+                b.mag[k] = mag;
+                b.r_new[k + 1] = r;
+                b.c_left_new[k] = c;
+            }
+        }
+        if (Finish) {
+            if (FinishTerms && !last_row)
+                s.tv = s.tv + mag_old;
+            const double g = tv_gradient_at(left, b.r_old[k], b.r_old[k + 1], b.c_old[k]);
+            finish1(g, a.u[prev + k], a.f[prev + k], a.tmp[prev + k], a.acc[prev + k], a.L,
+                    a.neg_L, a.a_i, s);
+        }
+        if (Blend)
+            a.u[ahead + k] = blend1(a.f[ahead + k], a.tmp[ahead + k], a.acc[ahead + k], a.blend);
+    }
+    if (Terms) {
+        b.r_new[0] = 0.0;
+        b.r_new[M] = 0.0;
+    } else {
+        // A column without terms passes zeros to the step that finishes it.
+        for (std::int32_t q = 0; q <= M; ++q)
+            b.r_new[q] = 0.0;
+        for (std::int32_t q = 0; q < M; ++q)
+            b.c_left_new[q] = 0.0;
+    }
+}
+
+} // namespace
+
+template <bool Blend>
+PIXTV_AVX2 void pipelined_sweep(const sweep_args& args, const sweep_consts& consts,
+                                std::int32_t N, double* columns, chains& sums)
+{
+    // Local copies: stores into u, tmp and acc could otherwise alias the
+    // caller's objects and force every read of them, and every add of the
+    // chains, through memory.
+    const sweep_args a = args;
+    const sweep_consts k4 = consts;
+    chains s = sums;
+
+    const std::int32_t M = a.M;
+    const std::ptrdiff_t m = M;
+    const std::ptrdiff_t gap = denoise_column_gap(M);
+    double* const mag = columns;
+    double* const r_buf[2] = {columns + m + gap, columns + 2 * m + 1 + 2 * gap};
+    double* const c_buf[2] = {columns + 3 * m + 2 + 3 * gap, columns + 4 * m + 2 + 4 * gap};
+    // Column -1 has no terms: the first column gets nothing from its left.
+    // (The other buffers are cleared too, so that no step reads storage
+    // that was never written.)
+    const std::ptrdiff_t total = static_cast<std::ptrdiff_t>(denoise_column_doubles(M));
+    for (std::ptrdiff_t q = 0; q < total; ++q)
+        columns[q] = 0.0;
+    if (Blend)
+        denoise_blend_avx2(a.u, a.f, a.tmp, a.acc, 2 * M, a.blend);
+
+    for (std::int32_t j = 0; j <= N; ++j) {
+        // Column j's terms go to r_buf[j % 2] and c_buf[j % 2], which held
+        // column j - 2's; column j - 1's are in the other pair.
+        const column_buffers b{mag, r_buf[(j + 1) % 2], r_buf[j % 2], c_buf[(j + 1) % 2],
+                               c_buf[j % 2]};
+        const bool blend_ahead = Blend && j + 2 < N;
+        if (j == 0) {
+            if (blend_ahead)
+                pipelined_step<true, false, false, true>(a, k4, j, b, s);
+            else
+                pipelined_step<true, false, false, false>(a, k4, j, b, s);
+        } else if (j + 1 < N) {
+            if (blend_ahead)
+                pipelined_step<true, true, true, true>(a, k4, j, b, s);
+            else
+                pipelined_step<true, true, true, false>(a, k4, j, b, s);
+        } else if (j + 1 == N) {
+            pipelined_step<false, true, true, false>(a, k4, j, b, s);
+        } else {
+            pipelined_step<false, true, false, false>(a, k4, j, b, s);
+        }
+    }
+    sums = s;
+}
+
+template void pipelined_sweep<true>(const sweep_args& args, const sweep_consts& consts,
+                                    std::int32_t N, double* columns, chains& sums);
+template void pipelined_sweep<false>(const sweep_args& args, const sweep_consts& consts,
+                                     std::int32_t N, double* columns, chains& sums);
+
+#endif

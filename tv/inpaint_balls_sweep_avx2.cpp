@@ -1,0 +1,297 @@
+// The AVX2 sweep and blend of the inpainting solver with two balls; the
+// list helpers it shares with the fixed-data sweep are in inpaint_lists_avx2.h.
+#include "tv/inpaint_sweep.h"
+
+#if defined(PIXTV_HAVE_AVX2_KERNELS)
+
+#include <cstdint>
+#include <cstring>
+
+#include "tv/inpaint_lists_avx2.h"
+#include "tv/inpaint_terms.h"
+#include "tv/tv_terms.h"
+#include "tv/tv_terms_avx2.h"
+
+namespace {
+
+struct balls_state {
+    const double* f;
+    const double* acc;
+    __m256d L, L_centre;
+    double L1, L_centre1;
+    __m256d region;  // region_sum, region_sq, region_step_sq, region_acc_sq
+    __m256d data;    // inner, data_sq, data_step_sq, data_acc_sq
+};
+
+// Where a list entry finds the gradient and u of its pixel p: g[p - off]
+// and u[p - off] (the whole images, or a ring column that starts at off).
+struct entry_view {
+    const double* g;
+    const double* u;
+    std::int32_t off;
+};
+
+PIXTV_AVX2 inline void balls_region_one(balls_state& s, const entry_view& v, std::int32_t r)
+{
+    const double g = v.g[r - v.off];
+    const double t = (s.L1 * v.u[r - v.off] - g) - s.L_centre1;
+    const double a = s.acc[r];
+    s.region = _mm256_add_pd(s.region, _mm256_set_pd(a * a, t * t, g * g, g));
+}
+
+PIXTV_AVX2 inline void balls_region_four(balls_state& s, const entry_view& v, std::int32_t r)
+{
+    const __m256d g = _mm256_loadu_pd(v.g + (r - v.off));
+    const __m256d u = _mm256_loadu_pd(v.u + (r - v.off));
+    const __m256d t = _mm256_sub_pd(_mm256_sub_pd(_mm256_mul_pd(s.L, u), g), s.L_centre);
+    const __m256d a = _mm256_loadu_pd(s.acc + r);
+    s.region = add_in_order(s.region, transpose(g, _mm256_mul_pd(g, g), _mm256_mul_pd(t, t),
+                                                _mm256_mul_pd(a, a)));
+}
+
+PIXTV_AVX2 inline void balls_data_one(balls_state& s, const entry_view& v, std::int32_t d)
+{
+    const double g = v.g[d - v.off];
+    const double f_d = s.f[d];
+    const double t = s.L1 * (v.u[d - v.off] - f_d) - g;
+    const double a = s.acc[d];
+    s.data = _mm256_add_pd(s.data, _mm256_set_pd(a * a, t * t, g * g, g * f_d));
+}
+
+PIXTV_AVX2 inline void balls_data_four(balls_state& s, const entry_view& v, std::int32_t d)
+{
+    const __m256d g = _mm256_loadu_pd(v.g + (d - v.off));
+    const __m256d u = _mm256_loadu_pd(v.u + (d - v.off));
+    const __m256d f_d = _mm256_loadu_pd(s.f + d);
+    const __m256d t = _mm256_sub_pd(_mm256_mul_pd(s.L, _mm256_sub_pd(u, f_d)), g);
+    const __m256d a = _mm256_loadu_pd(s.acc + d);
+    s.data = add_in_order(s.data, transpose(_mm256_mul_pd(g, f_d), _mm256_mul_pd(g, g),
+                                            _mm256_mul_pd(t, t), _mm256_mul_pd(a, a)));
+}
+
+PIXTV_AVX2 inline void balls_take_region(balls_state& s, const entry_view& v, list_cursor& c,
+                                         std::int32_t end, bool all)
+{
+    do {
+        if (c.next + 4 <= end && consecutive4(c.idx + c.next)) {
+            balls_region_four(s, v, c.idx[c.next]);
+            c.next += 4;
+        } else {
+            const std::int32_t stop = c.next + 4 < end ? c.next + 4 : end;
+            for (; c.next < stop; ++c.next)
+                balls_region_one(s, v, c.idx[c.next]);
+        }
+    } while (all && c.next < end);
+}
+
+PIXTV_AVX2 inline void balls_take_data(balls_state& s, const entry_view& v, list_cursor& c,
+                                       std::int32_t end, bool all)
+{
+    do {
+        if (c.next + 4 <= end && consecutive4(c.idx + c.next)) {
+            balls_data_four(s, v, c.idx[c.next]);
+            c.next += 4;
+        } else {
+            const std::int32_t stop = c.next + 4 < end ? c.next + 4 : end;
+            for (; c.next < stop; ++c.next)
+                balls_data_one(s, v, c.idx[c.next]);
+        }
+    } while (all && c.next < end);
+}
+
+struct balls_consts4 {
+    __m256d s_y_region, s_y_data, s_z_region, s_z_data, tau, complement, centre, L, L_centre;
+};
+
+PIXTV_AVX2 balls_consts4 broadcast(const balls_blend& b)
+{
+    return balls_consts4{_mm256_set1_pd(b.s_y_region), _mm256_set1_pd(b.s_y_data),
+                         _mm256_set1_pd(b.s_z_region), _mm256_set1_pd(b.s_z_data),
+                         _mm256_set1_pd(b.tau),        _mm256_set1_pd(b.complement),
+                         _mm256_set1_pd(b.centre),     _mm256_set1_pd(b.L),
+                         _mm256_set1_pd(b.L_centre)};
+}
+
+// All ones in the lanes of pixels listed as observed.
+PIXTV_AVX2 inline __m256d in_data4(const unsigned char* flags)
+{
+    std::int32_t bits;
+    std::memcpy(&bits, flags, sizeof bits);
+    const __m256i wide = _mm256_cvtepu8_epi64(_mm_cvtsi32_si128(bits));
+    return _mm256_castsi256_pd(_mm256_cmpgt_epi64(wide, _mm256_setzero_si256()));
+}
+
+// balls_blended for four pixels: both balls' points, then the data ball's
+// where the pixel is listed as observed.
+PIXTV_AVX2 inline __m256d balls_blend4(const double* u, const double* grad, const double* f,
+                                       const double* acc, const unsigned char* flags,
+                                       const balls_consts4& b)
+{
+    const __m256d u_p = _mm256_loadu_pd(u);
+    const __m256d g = _mm256_loadu_pd(grad);
+    const __m256d neg_acc = _mm256_xor_pd(_mm256_loadu_pd(acc), sign_bit);
+    const __m256d data = in_data4(flags);
+    const __m256d t_region = _mm256_sub_pd(_mm256_sub_pd(_mm256_mul_pd(b.L, u_p), g), b.L_centre);
+    const __m256d y_region = _mm256_add_pd(_mm256_mul_pd(b.s_y_region, t_region), b.centre);
+    const __m256d z_region = _mm256_add_pd(_mm256_mul_pd(b.s_z_region, neg_acc), b.centre);
+    if (_mm256_testz_pd(data, data)) {
+        // No observed pixel among the four: f is not needed (nor read).
+        const __m256d tau_z = _mm256_mul_pd(b.tau, z_region);
+        return _mm256_add_pd(_mm256_mul_pd(b.complement, y_region), tau_z);
+    }
+    const __m256d f_p = _mm256_loadu_pd(f);
+    const __m256d t_data = _mm256_sub_pd(_mm256_mul_pd(b.L, _mm256_sub_pd(u_p, f_p)), g);
+    const __m256d y_data = _mm256_add_pd(_mm256_mul_pd(b.s_y_data, t_data), f_p);
+    const __m256d z_data = _mm256_add_pd(f_p, _mm256_mul_pd(b.s_z_data, neg_acc));
+    const __m256d y = _mm256_blendv_pd(y_region, y_data, data);
+    const __m256d z = _mm256_blendv_pd(z_region, z_data, data);
+    const __m256d tau_z = _mm256_mul_pd(b.tau, z);
+    return _mm256_add_pd(_mm256_mul_pd(b.complement, y), tau_z);
+}
+
+// The blend over pixels [begin, end).
+PIXTV_AVX2 void balls_blend_range(double* u, const double* f, const balls_work& w,
+                                  std::int32_t begin, std::int32_t end, const balls_blend& b,
+                                  const balls_consts4& b4)
+{
+    std::int32_t p = begin;
+    for (; p + 4 <= end; p += 4)
+        _mm256_storeu_pd(u + p, balls_blend4(u + p, w.grad + p, f + p, w.acc + p,
+                                             w.in_data + p, b4));
+    for (; p < end; ++p)
+        u[p] = balls_blended(w.in_data[p] != 0, u[p], w.grad[p], f[p], w.acc[p], b);
+}
+
+// Four pixels whose gradient is final: store it and update the accumulator.
+PIXTV_AVX2 inline void balls_finish4(double* grad, double* acc, __m256d g, __m256d a_i)
+{
+    _mm256_storeu_pd(grad, g);
+    _mm256_storeu_pd(acc, _mm256_add_pd(_mm256_mul_pd(a_i, g), _mm256_loadu_pd(acc)));
+}
+
+} // namespace
+
+PIXTV_AVX2 void balls_blend_avx2(double* u, const double* f, const balls_work& work,
+                                 std::int32_t n, const balls_blend& b)
+{
+    balls_blend_range(u, f, work, 0, n, b, broadcast(b));
+}
+
+PIXTV_AVX2 void balls_sweep_avx2(double* u, const double* f, const inpaint_lists& lists,
+                                 const balls_work& work, std::int32_t M, std::int32_t N,
+                                 const inpaint_consts& k, const balls_blend& blend,
+                                 balls_sums& sums)
+{
+    balls_state s{f,
+                  work.acc,
+                  _mm256_set1_pd(k.L),
+                  _mm256_set1_pd(k.L_centre),
+                  k.L,
+                  k.L_centre,
+                  _mm256_setzero_pd(),
+                  _mm256_setzero_pd()};
+    double tv = 0.0;
+    double* const grad = work.grad;
+    double* const acc = work.acc;
+    list_cursor region{lists.region_idx, lists.n_region, 0};
+    list_cursor data{lists.data_idx, lists.n_data, 0};
+    std::int32_t region_end = 0, data_end = 0;
+    const balls_consts4 b4 = broadcast(blend);
+    const __m256d a_i = _mm256_set1_pd(k.a_i);
+    const __m256d zero = _mm256_setzero_pd();
+    const entry_view whole{grad, u, 0};
+
+    if (M >= 2 && N >= 2) {
+        const std::int32_t terms = M - 1;
+        const __m256d eps4 = _mm256_set1_pd(k.eps);
+        double* const c = work.columns;  // 0.0 + d_col / den of the previous column's terms
+        for (std::int32_t q = 0; q < M; ++q)
+            c[q] = 0.0;
+        if (blend.pending)
+            balls_blend_range(u, f, work, 0, M, blend, b4);
+        for (std::int32_t j = 0; j < N; ++j) {
+            const std::int32_t base = j * M;
+            region_end = ready_end(region, region_end, base);
+            data_end = ready_end(data, data_end, base);
+            const bool last = j + 1 == N;
+            // The terms of column j read column j + 1: blend it first. It
+            // reads the previous gradient there, which this step leaves.
+            if (blend.pending && !last)
+                balls_blend_range(u, f, work, base + M, base + 2 * M, blend, b4);
+            const double* uj = u + base;
+            std::int32_t q = 0;
+            __m256d r_prev = zero;
+            for (; q + 4 <= terms; q += 4) {
+                __m256d g;
+                if (!last) {
+                    const tv_terms4 t = tv_terms_at(uj + q, uj + M + q, eps4);
+                    tv = add_lanes_in_order(tv, t.mag);
+                    const __m256d left = _mm256_add_pd(zero, _mm256_loadu_pd(c + q));
+                    const __m256d above = shift_in_row_above(r_prev, t.r);
+                    r_prev = t.r;
+                    _mm256_storeu_pd(c + q, t.c);
+                    g = tv_gradient(left, above, t);
+                } else {
+                    // The last column only receives from the terms at its left.
+                    g = _mm256_add_pd(zero, _mm256_loadu_pd(c + q));
+                }
+                balls_finish4(grad + base + q, acc + base + q, g, a_i);
+                if (region.next < region_end)
+                    balls_take_region(s, whole, region, region_end, false);
+                if (data.next < data_end)
+                    balls_take_data(s, whole, data, data_end, false);
+            }
+            double above = q > 0 ? last_lane(r_prev) : 0.0;
+            for (; q < terms; ++q) {
+                double g;
+                if (!last) {
+                    double mag, r, cc;
+                    tv_term_at(uj + q, uj + M + q, k.eps, mag, r, cc);
+                    tv = tv + mag;
+                    g = tv_gradient_at(0.0 + c[q], above, r, cc);
+                    c[q] = cc;
+                    above = r;
+                } else {
+                    g = 0.0 + c[q];
+                }
+                grad[base + q] = g;
+                acc[base + q] = k.a_i * g + acc[base + q];
+            }
+            // The last row is no term base: it only receives from the term
+            // above (in the last column from nothing: above stays 0.0).
+            const double g_last = 0.0 + above;
+            grad[base + terms] = g_last;
+            acc[base + terms] = k.a_i * g_last + acc[base + terms];
+            c[terms] = 0.0;
+            if (region.next < region_end)
+                balls_take_region(s, whole, region, region_end, true);
+            if (data.next < data_end)
+                balls_take_data(s, whole, data, data_end, true);
+        }
+    } else {
+        // No TV terms: every gradient entry is 0.0.
+        const std::int32_t n = M * N;
+        if (blend.pending)
+            balls_blend_range(u, f, work, 0, n, blend, b4);
+        for (std::int32_t p = 0; p < n; ++p) {
+            grad[p] = 0.0;
+            acc[p] = k.a_i * 0.0 + acc[p];
+        }
+    }
+    // Every gradient entry is final now.
+    if (region.next < region.count)
+        balls_take_region(s, whole, region, region.count, true);
+    if (data.next < data.count)
+        balls_take_data(s, whole, data, data.count, true);
+    sums = balls_sums{tv,
+                      lane(s.region, 0),
+                      lane(s.region, 1),
+                      lane(s.region, 2),
+                      lane(s.region, 3),
+                      lane(s.data, 0),
+                      lane(s.data, 1),
+                      lane(s.data, 2),
+                      lane(s.data, 3)};
+}
+
+#endif

@@ -1,0 +1,281 @@
+// The AVX2 sweep and blend of the inpainting solver with fixed data; the
+// list helpers it shares with the two-balls sweep are in inpaint_lists_avx2.h.
+#include "tv/inpaint_sweep.h"
+
+#if defined(PIXTV_HAVE_AVX2_KERNELS)
+
+#include <cstdint>
+
+#include "tv/inpaint_lists_avx2.h"
+#include "tv/inpaint_terms.h"
+#include "tv/tv_terms.h"
+#include "tv/tv_terms_avx2.h"
+
+namespace {
+
+struct fixed_state {
+    const double* u;
+    const double* f;
+    double* grad;
+    double* step;
+    double* acc;
+    __m256d L, L_centre, a_i;
+    double L1, L_centre1, a_i1;
+    __m256d region;  // region_sum, region_sq, step_sq, acc_sq
+    double inner;
+    std::int32_t off;  // the gradient of pixel p is grad[p - off]
+};
+
+PIXTV_AVX2 inline void fixed_region_one(fixed_state& s, std::int32_t j, std::int32_t r)
+{
+    const double g = s.grad[r - s.off];
+    const double t = (s.L1 * s.u[r] - g) - s.L_centre1;
+    s.step[j] = t;
+    const double a = s.a_i1 * g + s.acc[j];
+    s.acc[j] = a;
+    s.region = _mm256_add_pd(s.region, _mm256_set_pd(a * a, t * t, g * g, g));
+}
+
+PIXTV_AVX2 inline void fixed_region_four(fixed_state& s, std::int32_t j, std::int32_t r)
+{
+    const __m256d g = _mm256_loadu_pd(s.grad + (r - s.off));
+    const __m256d t = _mm256_sub_pd(_mm256_sub_pd(_mm256_mul_pd(s.L, _mm256_loadu_pd(s.u + r)), g),
+                                    s.L_centre);
+    _mm256_storeu_pd(s.step + j, t);
+    const __m256d a = _mm256_add_pd(_mm256_mul_pd(s.a_i, g), _mm256_loadu_pd(s.acc + j));
+    _mm256_storeu_pd(s.acc + j, a);
+    s.region = add_in_order(s.region, transpose(g, _mm256_mul_pd(g, g), _mm256_mul_pd(t, t),
+                                                _mm256_mul_pd(a, a)));
+}
+
+PIXTV_AVX2 inline void fixed_data_four(fixed_state& s, std::int32_t d)
+{
+    const __m256d gf = _mm256_mul_pd(_mm256_loadu_pd(s.grad + (d - s.off)), _mm256_loadu_pd(s.f + d));
+    s.inner = add_lanes_in_order(s.inner, gf);
+}
+
+// Up to four ready region entries; `all` takes every ready one.
+PIXTV_AVX2 inline void fixed_take_region(fixed_state& s, list_cursor& c, std::int32_t end, bool all)
+{
+    do {
+        if (c.next + 4 <= end && consecutive4(c.idx + c.next)) {
+            fixed_region_four(s, c.next, c.idx[c.next]);
+            c.next += 4;
+        } else {
+            const std::int32_t stop = c.next + 4 < end ? c.next + 4 : end;
+            for (; c.next < stop; ++c.next)
+                fixed_region_one(s, c.next, c.idx[c.next]);
+        }
+    } while (all && c.next < end);
+}
+
+PIXTV_AVX2 inline void fixed_take_data(fixed_state& s, list_cursor& c, std::int32_t end, bool all)
+{
+    do {
+        if (c.next + 4 <= end && consecutive4(c.idx + c.next)) {
+            fixed_data_four(s, c.idx[c.next]);
+            c.next += 4;
+        } else {
+            const std::int32_t stop = c.next + 4 < end ? c.next + 4 : end;
+            for (; c.next < stop; ++c.next) {
+                const std::int32_t d = c.idx[c.next];
+                s.inner = s.inner + s.grad[d - s.off] * s.f[d];
+            }
+        }
+    } while (all && c.next < end);
+}
+
+PIXTV_AVX2 inline __m256d fixed_blend4(const double* step, const double* acc, __m256d s_y,
+                                       __m256d s_z, __m256d tau, __m256d complement,
+                                       __m256d centre)
+{
+    const __m256d y = _mm256_add_pd(_mm256_mul_pd(s_y, _mm256_loadu_pd(step)), centre);
+    const __m256d neg_acc = _mm256_xor_pd(_mm256_loadu_pd(acc), sign_bit);
+    const __m256d z = _mm256_add_pd(_mm256_mul_pd(s_z, neg_acc), centre);
+    const __m256d tau_z = _mm256_mul_pd(tau, z);
+    return _mm256_add_pd(_mm256_mul_pd(complement, y), tau_z);
+}
+
+struct fixed_blend4_consts {
+    __m256d s_y, s_z, tau, complement, centre;
+};
+
+PIXTV_AVX2 inline fixed_blend4_consts broadcast(const fixed_blend& b)
+{
+    return fixed_blend4_consts{_mm256_set1_pd(b.s_y), _mm256_set1_pd(b.s_z),
+                               _mm256_set1_pd(b.tau), _mm256_set1_pd(b.complement),
+                               _mm256_set1_pd(b.centre)};
+}
+
+// The blend of the cursor's region entries, in list order, while their
+// pixel lies below `limit`. Only for strictly increasing lists: then each
+// pixel is written once, and four entries j .. j + 3 are four consecutive
+// pixels exactly when their first and last pixels are three apart.
+PIXTV_AVX2 inline void fixed_blend_below(double* u, const fixed_work& w, list_cursor& c,
+                                         std::int32_t limit, const fixed_blend& b,
+                                         const fixed_blend4_consts& b4)
+{
+    const std::int32_t* idx = c.idx;
+    std::int32_t j = c.next;
+    while (j < c.count && idx[j] < limit) {
+        const std::int32_t r = idx[j];
+        if (j + 4 <= c.count && r < limit - 3 && idx[j + 3] == r + 3) {
+            _mm256_storeu_pd(u + r, fixed_blend4(w.step + j, w.acc + j, b4.s_y, b4.s_z, b4.tau,
+                                                 b4.complement, b4.centre));
+            j += 4;
+        } else {
+            u[r] = fixed_blended(w.step[j], w.acc[j], b);
+            ++j;
+        }
+    }
+    c.next = j;
+}
+
+} // namespace
+
+PIXTV_AVX2 void fixed_sweep_avx2(double* u, const double* f, const inpaint_lists& lists,
+                                 const fixed_work& work, std::int32_t M, std::int32_t N,
+                                 const inpaint_consts& k, const fixed_blend& blend,
+                                 fixed_sums& sums)
+{
+    const bool terms_exist = M >= 2 && N >= 2;
+    // The blend in the sweep needs each pixel written once and in pixel
+    // order; otherwise it runs first.
+    const bool blend_inside = blend.pending && lists.in_order && terms_exist;
+    if (blend.pending && !blend_inside)
+        fixed_blend_avx2(u, lists, work, blend);
+    const fixed_blend4_consts b4 = broadcast(blend);
+    list_cursor blending{lists.region_idx, blend_inside ? lists.n_region : 0, 0};
+    // The chains live in a local (registers): stores into grad, step and acc
+    // could otherwise alias `sums` and force every add through memory.
+    fixed_state s{u,
+                  f,
+                  work.grad,
+                  work.step,
+                  work.acc,
+                  _mm256_set1_pd(k.L),
+                  _mm256_set1_pd(k.L_centre),
+                  _mm256_set1_pd(k.a_i),
+                  k.L,
+                  k.L_centre,
+                  k.a_i,
+                  _mm256_setzero_pd(),
+                  0.0,
+                  0};
+    double tv = 0.0;
+    double* const grad = work.grad;
+    // Where column c of the gradient lies, and the offset for its entries.
+    const auto column = [&](std::int32_t c) { return work.ring ? (c % 3) * M : c * M; };
+    const auto offset_of = [&](std::int32_t c) { return c * M - column(c); };
+    list_cursor region{lists.region_idx, lists.n_region, 0};
+    list_cursor data{lists.data_idx, lists.n_data, 0};
+    std::int32_t region_end = 0, data_end = 0;
+
+    if (terms_exist) {
+        const std::int32_t terms = M - 1;
+        const __m256d eps4 = _mm256_set1_pd(k.eps);
+        const __m256d zero = _mm256_setzero_pd();
+        for (std::int32_t j = 0; j < N - 1; ++j) {
+            const std::int32_t base = j * M;
+            // The terms of column j read columns j and j + 1.
+            if (blending.next < blending.count)
+                fixed_blend_below(u, work, blending, base + 2 * M, blend, b4);
+            region_end = ready_end(region, region_end, base);
+            data_end = ready_end(data, data_end, base);
+            // Ready entries lie in column j - 1 when the lists are in order.
+            if (work.ring && j > 0)
+                s.off = offset_of(j - 1);
+            const double* uj = u + base;
+            double* gj = grad + column(j);
+            double* gn = grad + column(j + 1);
+            const bool first = j == 0;
+            std::int32_t q = 0;
+            __m256d r_prev = zero;
+            for (; q + 4 <= terms; q += 4) {
+                const tv_terms4 t = tv_terms_at(uj + q, uj + M + q, eps4);
+                tv = add_lanes_in_order(tv, t.mag);
+                const __m256d left = first ? zero : _mm256_loadu_pd(gj + q);
+                const __m256d above = shift_in_row_above(r_prev, t.r);
+                r_prev = t.r;
+                _mm256_storeu_pd(gj + q, tv_gradient(left, above, t));
+                _mm256_storeu_pd(gn + q, _mm256_add_pd(zero, t.c));
+                if (region.next < region_end)
+                    fixed_take_region(s, region, region_end, false);
+                if (data.next < data_end)
+                    fixed_take_data(s, data, data_end, false);
+            }
+            double above = q > 0 ? last_lane(r_prev) : 0.0;
+            for (; q < terms; ++q) {
+                double mag, r, c;
+                tv_term_at(uj + q, uj + M + q, k.eps, mag, r, c);
+                tv = tv + mag;
+                const double left = first ? 0.0 : gj[q];
+                gj[q] = tv_gradient_at(left, above, r, c);
+                gn[q] = 0.0 + c;
+                above = r;
+            }
+            // The last row is no term base: it only receives from the term above.
+            gj[terms] = 0.0 + above;
+            gn[terms] = 0.0;
+            if (region.next < region_end)
+                fixed_take_region(s, region, region_end, true);
+            if (data.next < data_end)
+                fixed_take_data(s, data, data_end, true);
+        }
+        // The last column holds its only contributions already.
+    } else {
+        const std::int32_t n = M * N;
+        for (std::int32_t p = 0; p < n; ++p)
+            grad[p] = 0.0;
+    }
+    // Every gradient entry is final now.
+    if (blending.next < blending.count)
+        fixed_blend_below(u, work, blending, INT32_MAX, blend, b4);
+    if (work.ring) {
+        // Left: the entries of the last two columns.
+        const std::int32_t last = (N - 1) * M;
+        s.off = offset_of(N - 2);
+        region_end = ready_end(region, region_end, last);
+        data_end = ready_end(data, data_end, last);
+        if (region.next < region_end)
+            fixed_take_region(s, region, region_end, true);
+        if (data.next < data_end)
+            fixed_take_data(s, data, data_end, true);
+        s.off = offset_of(N - 1);
+    }
+    if (region.next < region.count)
+        fixed_take_region(s, region, region.count, true);
+    if (data.next < data.count)
+        fixed_take_data(s, data, data.count, true);
+    sums = fixed_sums{tv, lane(s.region, 0), lane(s.region, 1), lane(s.region, 2),
+                      lane(s.region, 3), s.inner};
+}
+
+PIXTV_AVX2 void fixed_blend_avx2(double* u, const inpaint_lists& lists, const fixed_work& work,
+                                 const fixed_blend& b)
+{
+    const __m256d s_y = _mm256_set1_pd(b.s_y), s_z = _mm256_set1_pd(b.s_z);
+    const __m256d tau = _mm256_set1_pd(b.tau), complement = _mm256_set1_pd(b.complement);
+    const __m256d centre = _mm256_set1_pd(b.centre);
+    const std::int32_t* idx = lists.region_idx;
+    const std::int32_t n_region = lists.n_region;
+    std::int32_t j = 0;
+    for (; j + 4 <= n_region; j += 4) {
+        const __m256d v = fixed_blend4(work.step + j, work.acc + j, s_y, s_z, tau, complement,
+                                       centre);
+        if (consecutive4(idx + j)) {
+            _mm256_storeu_pd(u + idx[j], v);
+        } else {
+            alignas(32) double x[4];
+            _mm256_store_pd(x, v);
+            u[idx[j]] = x[0];
+            u[idx[j + 1]] = x[1];
+            u[idx[j + 2]] = x[2];
+            u[idx[j + 3]] = x[3];
+        }
+    }
+    for (; j < n_region; ++j)
+        u[idx[j]] = fixed_blended(work.step[j], work.acc[j], b);
+}
+
+#endif
