@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Returns storage for `count` doubles, or nullptr when it cannot be had.
 // A count of zero still gives a distinct, releasable pointer.
@@ -13,3 +14,10 @@ double* work_alloc(std::size_t count);
 
 // Releases storage from work_alloc; nullptr is ignored.
 void work_release(double* p);
+
+// The number of doubles for a buffer of `count` entries; a count below zero
+// (an empty problem) asks for none.
+inline std::size_t work_count(std::int32_t count)
+{
+    return count > 0 ? static_cast<std::size_t>(count) : 0;
+}

@@ -41,7 +41,7 @@ solve_status solve_denoise_using(const denoise_kernels& kernels, double* u, cons
 {
     const std::int32_t n = M * N;
     const double neg_L = -L;
-    const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
+    const std::size_t count = work_count(n);
     // Without TV terms every gradient entry is 0 and only the pixel order
     // matters: sweep the image as one column.
     const bool has_terms = M >= 2 && N >= 2;

@@ -20,15 +20,6 @@
 // flags and M + 2 doubles, against 4 * M * N + n_region + 2 * n_data + 2
 // doubles for the plain order.
 
-namespace {
-
-std::size_t storage_count(std::int32_t count)
-{
-    return count > 0 ? static_cast<std::size_t>(count) : 0;
-}
-
-} // namespace
-
 solve_status solve_inpaint_balls(double* u, const double* f,
                                  const std::int32_t* region_idx,
                                  const std::int32_t* data_idx,
@@ -54,7 +45,7 @@ solve_status solve_inpaint_balls_using(const inpaint_kernels& kernels, double* u
 {
     const std::int32_t n = M * N;
     const double L_centre = L * region_centre;
-    const std::size_t count = storage_count(n);
+    const std::size_t count = work_count(n);
     const bool has_terms = M >= 2 && N >= 2;
 
     const saved_interrupt saved = frame_start();

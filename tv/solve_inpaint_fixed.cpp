@@ -19,15 +19,6 @@
 // 3 * M + 2 * n_region + 2 doubles (M * N + 2 * n_region + 2 otherwise),
 // against M * N + 4 * n_region + 2 * n_data + 2 for the plain order.
 
-namespace {
-
-std::size_t storage_count(std::int32_t count)
-{
-    return count > 0 ? static_cast<std::size_t>(count) : 0;
-}
-
-} // namespace
-
 solve_status solve_inpaint_fixed(double* u, const double* f,
                                  const std::int32_t* region_idx,
                                  const std::int32_t* data_idx,
@@ -62,9 +53,9 @@ solve_status solve_inpaint_fixed_using(const inpaint_kernels& kernels, double* u
     fixed_work work{};
     // Three columns are less than the image from four columns on.
     work.ring = kernels.fixed_ring && in_order && M >= 2 && N > 3;
-    work.grad = work_alloc(work.ring ? 3 * static_cast<std::size_t>(M) : storage_count(n));
-    work.step = work_alloc(storage_count(n_region));
-    work.acc = work_alloc(storage_count(n_region));
+    work.grad = work_alloc(work.ring ? 3 * static_cast<std::size_t>(M) : work_count(n));
+    work.step = work_alloc(work_count(n_region));
+    work.acc = work_alloc(work_count(n_region));
     work.scratch = work_alloc(2);
     const bool have_storage = work.grad && work.step && work.acc && work.scratch;
 

@@ -13,7 +13,7 @@ solve_status ref_solve_denoise(double* u, const double* f, double alpha, double 
     const std::int32_t n = M * N;
     const std::int32_t one = 1;
     const double neg_L = -L;
-    const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
+    const std::size_t count = work_count(n);
 
     const saved_interrupt saved = frame_start();
 

@@ -6,15 +6,6 @@
 #include "tv/solve_frame.h"
 #include "tests/reference/ref_tv_pass.h"
 
-namespace {
-
-std::size_t storage_count(std::int32_t count)
-{
-    return count > 0 ? static_cast<std::size_t>(count) : 0;
-}
-
-} // namespace
-
 solve_status ref_solve_inpaint_balls(double* u, const double* f,
                                      const std::int32_t* region_idx,
                                      const std::int32_t* data_idx,
@@ -33,13 +24,13 @@ solve_status ref_solve_inpaint_balls(double* u, const double* f,
 
     // Every pixel moves, so the accumulator and both points are full images;
     // region_tmp and data_tmp gather one list each for the kernels.
-    double* grad = work_alloc(storage_count(n));
-    double* y = work_alloc(storage_count(n));
-    double* acc = work_alloc(storage_count(n));
-    double* z = work_alloc(storage_count(n));
-    double* region_tmp = work_alloc(storage_count(n_region));
-    double* data_tmp = work_alloc(storage_count(n_data));
-    double* f_data = work_alloc(storage_count(n_data));
+    double* grad = work_alloc(work_count(n));
+    double* y = work_alloc(work_count(n));
+    double* acc = work_alloc(work_count(n));
+    double* z = work_alloc(work_count(n));
+    double* region_tmp = work_alloc(work_count(n_region));
+    double* data_tmp = work_alloc(work_count(n_data));
+    double* f_data = work_alloc(work_count(n_data));
     double* diff_scratch = work_alloc(2);
     const bool have_storage = grad && y && acc && z && region_tmp && data_tmp &&
                               f_data && diff_scratch;
