@@ -93,11 +93,9 @@ double trp_shifted_point(const double* g, const double* lam, double m, std::int3
 void trp_newton_sums(const double* g, const double* lam, double* w2, bool fill, double m,
                      std::int32_t n, double& s, double& t)
 {
-#if defined(TRP_HAVE_AVX_SUMS)
-    // Four-wide divisions keep the divider ahead of the add chains. libgcc
-    // fills the flag in at load time, with the OS's saving of the 256-bit
-    // registers checked.
-    if (__builtin_cpu_supports("avx")) {
+#if defined(PIXTV_HAVE_X86_KERNELS)
+    // Four-wide divisions keep the divider ahead of the add chains.
+    if (cpu_has_avx()) {
         trp_newton_sums_avx(g, lam, w2, fill, m, n, s, t);
         return;
     }

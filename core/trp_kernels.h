@@ -5,9 +5,7 @@
 
 #include <cstdint>
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define TRP_HAVE_AVX_SUMS 1
-#endif
+#include "core/cpu_features.h"
 
 // x[i] = g[i]/lam[i]; returns the sum of x[i]^2.
 double trp_interior_point(const double* g, const double* lam, std::int32_t n, double* x);
@@ -27,7 +25,7 @@ void trp_newton_sums(const double* g, const double* lam, double* w2, bool fill, 
 void trp_newton_sums_portable(const double* g, const double* lam, double* w2, bool fill,
                               double m, std::int32_t n, double& s, double& t);
 
-#if defined(TRP_HAVE_AVX_SUMS)
+#if defined(PIXTV_HAVE_X86_KERNELS)
 // Four entries at a time; only for a CPU that has AVX.
 void trp_newton_sums_avx(const double* g, const double* lam, double* w2, bool fill, double m,
                          std::int32_t n, double& s, double& t);

@@ -1,6 +1,6 @@
 #include "core/trp_kernels.h"
 
-#if defined(TRP_HAVE_AVX_SUMS)
+#if defined(PIXTV_HAVE_X86_KERNELS)
 
 #include <immintrin.h>
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/trp_kernels.h"
 #include "core/vec_kernels.h"
 #include "host/message_sink.h"
 
@@ -47,14 +48,9 @@ void trp_solve_weighted(const double* x0, const double* d, const double* lam,
     // until it no longer lands strictly below mu_lo.
     int k = 0;
     do {
-        double s = 0.0;
-        double t_sum = 0.0;
-        for (std::int32_t i = 0; i < n; ++i) {
-            const double e = lam[i] + m;
-            const double e2 = e * e;
-            s = s + w2[i] / e2;
-            t_sum = t_sum + w2[i] / (e2 * e);
-        }
+        double s;
+        double t_sum;
+        trp_newton_sums(nullptr, lam, w2, false, m, n, s, t_sum);
         const double phi = s - radius * radius;
         const double dphi = derivative_factor * t_sum;
         if (tol > std::fabs(phi))

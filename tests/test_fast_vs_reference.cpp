@@ -111,7 +111,7 @@ struct KernelSet {
 std::vector<KernelSet> kernel_sets()
 {
     std::vector<KernelSet> sets{{"portable", {denoise_sweep_portable, denoise_blend_portable}}};
-#if defined(PIXTV_HAVE_AVX2_KERNELS)
+#if defined(PIXTV_HAVE_X86_KERNELS)
     if (cpu_has_avx2())
         sets.push_back({"avx2", {denoise_sweep_avx2, denoise_blend_avx2}});
     if (cpu_has_avx2())
@@ -224,7 +224,7 @@ TEST(FastVsReference, TvPassMatchesTheReference)
                                       double*);
         std::vector<std::pair<const char*, tv_pass_fn>> variants{{"tv_pass", tv_pass},
                                                                  {"portable", tv_pass_portable}};
-#if defined(PIXTV_HAVE_AVX2_KERNELS)
+#if defined(PIXTV_HAVE_X86_KERNELS)
         if (cpu_has_avx2())
             variants.push_back({"avx2", tv_pass_avx2});
 #endif

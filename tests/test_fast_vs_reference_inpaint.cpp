@@ -230,7 +230,7 @@ std::vector<KernelSet> kernel_sets()
     std::vector<KernelSet> sets{{"portable",
                                  {fixed_sweep_portable, fixed_blend_portable,
                                   balls_sweep_portable, balls_blend_portable, false}}};
-#if defined(PIXTV_HAVE_AVX2_KERNELS)
+#if defined(PIXTV_HAVE_X86_KERNELS)
     if (cpu_has_avx2())
         sets.push_back({"avx2",
                         {fixed_sweep_avx2, fixed_blend_avx2, balls_sweep_avx2, balls_blend_avx2,
@@ -487,8 +487,8 @@ TEST(FastVsReferenceTrp, EveryNewtonSumKernelMatchesThePlainLoop)
     using sums_fn = void (*)(const double*, const double*, double*, bool, double, std::int32_t,
                              double&, double&);
     std::vector<std::pair<const char*, sums_fn>> kernels{{"portable", trp_newton_sums_portable}};
-#if defined(TRP_HAVE_AVX_SUMS)
-    if (__builtin_cpu_supports("avx"))
+#if defined(PIXTV_HAVE_X86_KERNELS)
+    if (cpu_has_avx())
         kernels.emplace_back("avx", trp_newton_sums_avx);
 #endif
     Rng rng{777};

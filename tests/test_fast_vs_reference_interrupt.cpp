@@ -53,7 +53,7 @@ TEST(FastVsReferenceInterrupt, StopsAtTheSameIteration)
 {
     struct Shape { std::int32_t M, N; };
     std::vector<denoise_kernels> sets{{denoise_sweep_portable, denoise_blend_portable}};
-#if defined(PIXTV_HAVE_AVX2_KERNELS)
+#if defined(PIXTV_HAVE_X86_KERNELS)
     if (cpu_has_avx2())
         sets.push_back({denoise_sweep_avx2, denoise_blend_avx2});
 #endif

@@ -2,7 +2,7 @@
 // by whole columns.
 #include "tv/denoise_sweep.h"
 
-#if defined(PIXTV_HAVE_AVX2_KERNELS)
+#if defined(PIXTV_HAVE_X86_KERNELS)
 
 #include <cstddef>
 #include <cstdint>

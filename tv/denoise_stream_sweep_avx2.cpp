@@ -3,7 +3,7 @@
 // blend as a stream ahead of the terms.
 #include "tv/denoise_sweep.h"
 
-#if defined(PIXTV_HAVE_AVX2_KERNELS)
+#if defined(PIXTV_HAVE_X86_KERNELS)
 
 #include <cstddef>
 #include <cstdint>

@@ -83,8 +83,8 @@ void denoise_sweep_portable(double* u, const double* f, const denoise_work& work
             above = r;
             finish_pixel(g, uj[k], fj[k], tmpj[k], accj[k], L, neg_L, a_i, s);
         }
-        // The last row is no term base: it only receives from the term above.
-        left_c[M - 1] = 0.0;
+        // The last row is no term base: it only receives from the term above
+        // (left_c[M - 1] stays 0.0 from the start).
         finish_pixel(0.0 + above, uj[M - 1], fj[M - 1], tmpj[M - 1], accj[M - 1], L, neg_L,
                      a_i, s);
     }

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tv/cpu_features.h"
+#include "core/cpu_features.h"
 #include "tv/solve_frame.h"
 #include "tv/solve_status.h"
 
@@ -103,7 +103,7 @@ void denoise_sweep_portable(double* u, const double* f, const denoise_work& work
 void denoise_blend_portable(double* u, const double* f, const double* tmp,
                             const double* acc, std::int32_t n, const denoise_blend& blend);
 
-#if defined(PIXTV_HAVE_AVX2_KERNELS)
+#if defined(PIXTV_HAVE_X86_KERNELS)
 // Four pixels per instruction; only on CPUs that report AVX2. The _stream
 // form always takes the sweep for large images (for tests on small ones).
 void denoise_sweep_avx2_stream(double* u, const double* f, const denoise_work& work,

@@ -3,7 +3,7 @@
 // sweep of an image without TV terms, and the blend alone.
 #include "tv/denoise_sweep.h"
 
-#if defined(PIXTV_HAVE_AVX2_KERNELS)
+#if defined(PIXTV_HAVE_X86_KERNELS)
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // list helpers it shares with the two-balls sweep are in inpaint_lists_avx2.h.
 #include "tv/inpaint_sweep.h"
 
-#if defined(PIXTV_HAVE_AVX2_KERNELS)
+#if defined(PIXTV_HAVE_X86_KERNELS)
 
 #include <cstdint>
 

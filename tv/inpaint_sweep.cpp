@@ -5,7 +5,7 @@
 
 inpaint_kernels inpaint_kernels_for_cpu()
 {
-#if defined(PIXTV_HAVE_AVX2_KERNELS)
+#if defined(PIXTV_HAVE_X86_KERNELS)
     if (cpu_has_avx2())
         return inpaint_kernels{fixed_sweep_avx2, fixed_blend_avx2, balls_sweep_avx2,
                                balls_blend_avx2, true};

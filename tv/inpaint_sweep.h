@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tv/cpu_features.h"
+#include "core/cpu_features.h"
 #include "tv/solve_status.h"
 
 struct inpaint_lists {
@@ -141,7 +141,7 @@ void balls_sweep_portable(double* u, const double* f, const inpaint_lists& lists
 void balls_blend_portable(double* u, const double* f, const balls_work& work, std::int32_t n,
                           const balls_blend& blend);
 
-#if defined(PIXTV_HAVE_AVX2_KERNELS)
+#if defined(PIXTV_HAVE_X86_KERNELS)
 // Four pixels per instruction, lists consumed during the sweep; only on CPUs
 // that report AVX2.
 void fixed_sweep_avx2(double* u, const double* f, const inpaint_lists& lists,

@@ -18,7 +18,7 @@
 
 denoise_kernels denoise_kernels_for_cpu()
 {
-#if defined(PIXTV_HAVE_AVX2_KERNELS)
+#if defined(PIXTV_HAVE_X86_KERNELS)
     if (cpu_has_avx2())
         return denoise_kernels{denoise_sweep_avx2, denoise_blend_avx2};
 #endif

@@ -7,7 +7,7 @@
 double tv_pass(const double* u, std::int32_t M, std::int32_t N, double eps,
                double* grad, double* diff_scratch)
 {
-#if defined(PIXTV_HAVE_AVX2_KERNELS)
+#if defined(PIXTV_HAVE_X86_KERNELS)
     if (cpu_has_avx2())
         return tv_pass_avx2(u, M, N, eps, grad, diff_scratch);
 #endif

@@ -1,6 +1,6 @@
 #include "tv/tv_pass_kernels.h"
 
-#if defined(PIXTV_HAVE_AVX2_KERNELS)
+#if defined(PIXTV_HAVE_X86_KERNELS)
 
 #include "tv/tv_terms.h"
 #include "tv/tv_terms_avx2.h"

@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-#include "tv/cpu_features.h"
+#include "core/cpu_features.h"
 
 // The plain sweep: four gradient updates per term, in loop order.
 double tv_pass_portable(const double* u, std::int32_t M, std::int32_t N, double eps,
                         double* grad, double* diff_scratch);
 
-#if defined(PIXTV_HAVE_AVX2_KERNELS)
+#if defined(PIXTV_HAVE_X86_KERNELS)
 // Four terms of a column at a time; each gradient entry is formed once from
 // its contributions, in the same order (see tv_terms_avx2.h). diff_scratch
 // is not used.
