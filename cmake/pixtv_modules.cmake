@@ -24,6 +24,7 @@ set(PIXTV_EMBEDDED_MODULE_DIR ${PROJECT_BINARY_DIR}/embedded)
 set(PIXTV_OCTAVE_MODULE_DIR ${PROJECT_BINARY_DIR}/octave)
 set(PIXTV_MATLAB_MODULE_DIR ${PROJECT_BINARY_DIR}/matlab)
 set(PIXTV_MEX_EXPORTS ${CMAKE_CURRENT_LIST_DIR}/mex_exports.map)
+set(PIXTV_MEX_EXPORT_OPTION "-Wl,--version-script=${PIXTV_MEX_EXPORTS}")
 # Every module carries the whole numerical core, also the operations that no
 # gateway calls: trp_solve_weighted (core/trp_solve_weighted.h). From a
 # static library the linker takes only the objects something refers to, so
@@ -99,8 +100,7 @@ function(pixtv_add_embedded_module target directory)
     ${ARG_LIBRARIES} pixtv_mexglue_embedded pixtv_interrupt_none pixtv_mexhost)
   # Everything resolves against our own host, so a missing symbol is caught
   # here rather than when a test loads the module.
-  target_link_options(${target} PRIVATE "-Wl,--version-script=${PIXTV_MEX_EXPORTS}"
-                      "-Wl,--no-undefined")
+  target_link_options(${target} PRIVATE ${PIXTV_MEX_EXPORT_OPTION} "-Wl,--no-undefined")
   set_target_properties(${target} PROPERTIES
     PREFIX "" SUFFIX ".so" LIBRARY_OUTPUT_DIRECTORY ${directory})
 endfunction()
@@ -110,7 +110,10 @@ function(pixtv_add_module name)
   if(NOT ARG_SOURCES)
     message(FATAL_ERROR "pixtv_add_module(${name}): no SOURCES")
   endif()
-  set(exports "-Wl,--version-script=${PIXTV_MEX_EXPORTS}")
+  # The module's help text goes beside it in each host's folder, so that a
+  # module folder is ready to use: `help <name>` reads <name>.m from the
+  # module's own folder, and calls run the module.
+  set(help_file ${PROJECT_SOURCE_DIR}/matlab/${name}.m)
 
   pixtv_add_embedded_module(${name}_embedded ${PIXTV_EMBEDDED_MODULE_DIR}
     SOURCES ${ARG_SOURCES} LIBRARIES ${ARG_LIBRARIES})
@@ -121,11 +124,14 @@ function(pixtv_add_module name)
     add_library(${name}_octave MODULE ${ARG_SOURCES})
     target_link_libraries(${name}_octave PRIVATE
       ${ARG_LIBRARIES} pixtv_mexglue_octave pixtv_interrupt_octave)
-    target_link_options(${name}_octave PRIVATE ${PIXTV_OCTAVE_LINK_OPTIONS} ${exports}
-                        ${PIXTV_MODULE_REQUIRED_SYMBOLS})
+    target_link_options(${name}_octave PRIVATE ${PIXTV_OCTAVE_LINK_OPTIONS}
+                        ${PIXTV_MEX_EXPORT_OPTION} ${PIXTV_MODULE_REQUIRED_SYMBOLS})
     set_target_properties(${name}_octave PROPERTIES
       OUTPUT_NAME ${name} PREFIX "" SUFFIX ".mex"
       LIBRARY_OUTPUT_DIRECTORY ${PIXTV_OCTAVE_MODULE_DIR})
+    if(EXISTS ${help_file})
+      configure_file(${help_file} ${PIXTV_OCTAVE_MODULE_DIR}/${name}.m COPYONLY)
+    endif()
   endif()
 
   if(PIXTV_MATLAB_ENABLED)
@@ -134,5 +140,8 @@ function(pixtv_add_module name)
     set_target_properties(${name}_matlab PROPERTIES
       LIBRARY_OUTPUT_DIRECTORY ${PIXTV_MATLAB_MODULE_DIR})
     target_link_options(${name}_matlab PRIVATE ${PIXTV_MODULE_REQUIRED_SYMBOLS})
+    if(EXISTS ${help_file})
+      configure_file(${help_file} ${PIXTV_MATLAB_MODULE_DIR}/${name}.m COPYONLY)
+    endif()
   endif()
 endfunction()

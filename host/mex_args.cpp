@@ -1,25 +1,14 @@
 #include "host/mex_args.h"
 
+#include <cstdio>
+
 #include "host/int32_from_double.h"
 #include "host/mex_error.h"
-
-namespace {
-
-[[noreturn]] void refuse(const char* module, const char* name, const char* expected,
-                         const mxArray* a)
-{
-    char given[256];
-    describe_array(a, given, sizeof given);
-    raise_error(module, "badInput", "input %s must be %s, but %s was given", name, expected,
-                given);
-}
-
-}  // namespace
 
 const double* arg_real_matrix(const char* module, const char* name, const mxArray* a)
 {
     if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a) || mxGetNumberOfDimensions(a) != 2)
-        refuse(module, name, "a real double matrix", a);
+        raise_wrong_input(module, "badInput", name, "a real double matrix", a);
     return mxGetPr(a);
 }
 
@@ -44,7 +33,7 @@ void arg_pixel_dims(const char* module, const char* name, const mxArray* a,
 double arg_scalar(const char* module, const char* name, const mxArray* a)
 {
     if (!(mxIsNumeric(a) || mxIsLogical(a)) || mxIsComplex(a) || mxIsSparse(a) || mxIsEmpty(a))
-        refuse(module, name, "a real numeric scalar", a);
+        raise_wrong_input(module, "badInput", name, "a real numeric scalar", a);
     return mxGetScalar(a);
 }
 
@@ -58,12 +47,11 @@ const double* arg_real_entries(const char* module, const char* name, const mxArr
 {
     const char* const plural = count == 1 ? "" : "s";
     if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a)) {
-        char given[256];
-        describe_array(a, given, sizeof given);
-        raise_error(module, "badInput",
-                    "input %s must be a real double array with at least %d element%s, "
-                    "but %s was given",
-                    name, static_cast<int>(count), plural, given);
+        char expected[96];
+        std::snprintf(expected, sizeof expected,
+                      "a real double array with at least %d element%s",
+                      static_cast<int>(count), plural);
+        raise_wrong_input(module, "badInput", name, expected, a);
     }
     // Fewer elements would send the reader past the end of the array.
     const std::uint64_t elements = mxGetNumberOfElements(a);

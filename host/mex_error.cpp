@@ -45,3 +45,11 @@ void describe_array(const mxArray* a, char* text, std::size_t size)
     const bool vowel = std::strchr("aeio", words[0]) != nullptr;
     std::snprintf(text, size, "%s %s", vowel ? "an" : "a", words);
 }
+
+void raise_wrong_input(const char* module, const char* reason, const char* name,
+                       const char* expected, const mxArray* a)
+{
+    char given[256];
+    describe_array(a, given, sizeof given);
+    raise_error(module, reason, "input %s must be %s, but %s was given", name, expected, given);
+}

@@ -19,3 +19,8 @@
 // with its article: "a uint8 array", "an empty double array", "a complex
 // double array", "a sparse double array", "a 3-D double array".
 void describe_array(const mxArray* a, char* text, std::size_t size);
+
+// raise_error for an input of the wrong kind: "input <name> must be
+// <expected>, but <what a is> was given".
+[[noreturn]] void raise_wrong_input(const char* module, const char* reason, const char* name,
+                                    const char* expected, const mxArray* a);

@@ -80,14 +80,9 @@ void mark_list(const mxArray* a, unsigned char* mask)
 std::int32_t arg_index_list(const char* module, const char* name, const mxArray* a,
                             std::int32_t n_pixels)
 {
-    if (!is_list_class(a)) {
-        char given[256];
-        describe_array(a, given, sizeof given);
-        raise_error(module, "badIndex",
-                    "input %s must be a list of pixel indices, int32 or real double, but %s "
-                    "was given",
-                    name, given);
-    }
+    if (!is_list_class(a))
+        raise_wrong_input(module, "badIndex", name,
+                          "a list of pixel indices, int32 or real double", a);
     const std::size_t count = mxGetNumberOfElements(a);
     if (count > static_cast<std::size_t>(INT32_MAX))
         raise_error(module, "tooLarge",

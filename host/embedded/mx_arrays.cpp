@@ -238,8 +238,7 @@ double mxGetScalar(const mxArray* a)
 
 mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity)
 {
-    const mwSize dims[2] = {m, n};
-    return host_new_array(mxDOUBLE_CLASS, dims, 2, complexity, false, true);
+    return mex_host_array(mxDOUBLE_CLASS, m, n, complexity);
 }
 
 mxArray* mxCreateNumericMatrix(mwSize m, mwSize n, mxClassID class_id,
@@ -247,8 +246,7 @@ mxArray* mxCreateNumericMatrix(mwSize m, mwSize n, mxClassID class_id,
 {
     if (!is_numeric_class(class_id))
         raise("host:badClass", "mxCreateNumericMatrix: the class is not numeric.");
-    const mwSize dims[2] = {m, n};
-    return host_new_array(class_id, dims, 2, complexity, false, true);
+    return mex_host_array(class_id, m, n, complexity);
 }
 
 void mxDestroyArray(mxArray* a)
