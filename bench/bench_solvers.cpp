@@ -21,7 +21,6 @@
 #include <malloc.h>
 #endif
 
-#include "bench/counting_storage.h"
 #include "core/trp_solve.h"
 #include "core/work_storage.h"
 #include "tests/reference/ref_solve_denoise.h"
@@ -29,6 +28,7 @@
 #include "tests/reference/ref_solve_inpaint_fixed.h"
 #include "tests/reference/ref_trp_solve.h"
 #include "tests/reference/ref_tv_pass.h"
+#include "tests/support/counting_storage.h"
 #include "tests/support/images.h"
 #include "tv/solve_denoise.h"
 #include "tv/solve_inpaint_balls.h"

@@ -112,10 +112,10 @@ std::vector<KernelSet> kernel_sets()
 {
     std::vector<KernelSet> sets{{"portable", {denoise_sweep_portable, denoise_blend_portable}}};
 #if defined(PIXTV_HAVE_X86_KERNELS)
-    if (cpu_has_avx2())
+    if (cpu_has_avx2()) {
         sets.push_back({"avx2", {denoise_sweep_avx2, denoise_blend_avx2}});
-    if (cpu_has_avx2())
         sets.push_back({"avx2 stream", {denoise_sweep_avx2_stream, denoise_blend_avx2}});
+    }
 #endif
     return sets;
 }

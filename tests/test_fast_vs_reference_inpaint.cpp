@@ -6,10 +6,8 @@
 // only the one the solvers pick. trp_solve is checked against its reference
 // form on random problems: x, mu, the work array and the messages.
 //
-// This executable links its own host interrupt hook: it answers true at the
-// k-th poll, and every solver polls once per stopping test that the gap does
-// not end, so reference and fast solver see the interrupt in the same
-// iteration.
+// The interrupts come from the hook of tests/support/interrupt_at_poll.h, so
+// reference and fast solver see them in the same iteration.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -24,30 +22,17 @@
 
 #include "core/trp_kernels.h"
 #include "core/trp_solve.h"
-#include "host/interrupt_hook.h"
 #include "tests/reference/ref_solve_inpaint_balls.h"
 #include "tests/reference/ref_solve_inpaint_fixed.h"
 #include "tests/reference/ref_trp_solve.h"
 #include "tests/support/bits.h"
 #include "tests/support/capture_sink.h"
 #include "tests/support/images.h"
+#include "tests/support/interrupt_at_poll.h"
 #include "tests/support/solve_compare.h"
 #include "tv/inpaint_sweep.h"
 #include "tv/solve_inpaint_balls.h"
 #include "tv/solve_inpaint_fixed.h"
-
-namespace {
-
-int polls_left = 0;  // the poll that answers true; 0: never
-
-} // namespace
-
-bool host_interrupt_requested()
-{
-    if (polls_left == 0)
-        return false;
-    return --polls_left == 0;
-}
 
 namespace {
 
@@ -180,7 +165,7 @@ Outcome run(const Case& c, const inpaint_kernels* kernels, bool reference)
     const auto n_data = static_cast<std::int32_t>(c.data.size());
     const std::int32_t* r = c.region.data();
     const std::int32_t* d = c.data.data();
-    polls_left = c.interrupt_poll;
+    interrupt_at_poll(c.interrupt_poll);
     if (c.solver == fixed_data) {
         if (reference)
             o.status = ref_solve_inpaint_fixed(o.u.data(), c.f.data(), r, d, c.region_radius,
@@ -213,7 +198,7 @@ Outcome run(const Case& c, const inpaint_kernels* kernels, bool reference)
                                            c.M, c.N, n_region, n_data, c.max_iter, o.iterations,
                                            o.gap);
     }
-    polls_left = 0;
+    interrupt_at_poll(0);
     EXPECT_TRUE(same_bits(c.f, f_before)) << c.label << ": f was written";
     EXPECT_EQ(c.region, region_before) << c.label;
     EXPECT_EQ(c.data, data_before) << c.label;

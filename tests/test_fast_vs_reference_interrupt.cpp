@@ -1,8 +1,6 @@
 // An interrupt at a chosen iteration stops the fast denoising solver exactly
-// where it stops the reference. This executable links its own host
-// interrupt hook instead of the plain one: it answers true at the k-th poll,
-// and every solver polls it once per stopping test that the gap does not
-// end, so both solvers see the interrupt in the same iteration.
+// where it stops the reference (the hook of tests/support/interrupt_at_poll.h
+// answers true at the k-th poll).
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -10,25 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "host/interrupt_hook.h"
 #include "tests/reference/ref_solve_denoise.h"
 #include "tests/support/bits.h"
 #include "tests/support/images.h"
+#include "tests/support/interrupt_at_poll.h"
 #include "tv/denoise_sweep.h"
 #include "tv/solve_denoise.h"
-
-namespace {
-
-int polls_left = 0;  // the poll that answers true; 0: never
-
-} // namespace
-
-bool host_interrupt_requested()
-{
-    if (polls_left == 0)
-        return false;
-    return --polls_left == 0;
-}
 
 namespace {
 
@@ -43,9 +28,9 @@ template <typename Solve>
 Outcome interrupted_at(int poll, std::size_t n, Solve solve)
 {
     Outcome o{std::vector<double>(n, -1.0), -1.0, -1.0};
-    polls_left = poll;
+    interrupt_at_poll(poll);
     EXPECT_EQ(solve(o.u.data(), o.iterations, o.gap), solve_ok);
-    polls_left = 0;
+    interrupt_at_poll(0);
     return o;
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <thread>
@@ -15,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/bits.h"
 #include "tv/ball_scale.h"
 #include "tv/interrupt.h"
 #include "tv/solve_inpaint_balls.h"
@@ -27,11 +27,6 @@ const double inf = std::numeric_limits<double>::infinity();
 const double nan_value = std::numeric_limits<double>::quiet_NaN();
 
 using index_list = std::vector<std::int32_t>;
-
-bool same_bits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
 
 enum solver_kind { fixed_data, two_balls };
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/embedded/mex_host.h"
+#include "tests/modules/support/bad_arrays.h"
 
 namespace {
 
@@ -36,14 +37,10 @@ void entry_read(int, mxArray*[], int, const mxArray* prhs[])
 }
 
 mxArray* double_2x3() { return mex_host_double(2, 3, nullptr); }
-mxArray* empty_double() { return mex_host_double(0, 0, nullptr); }
 mxArray* uint8_2x3() { return mex_host_array(mxUINT8_CLASS, 2, 3, mxREAL); }
 mxArray* empty_uint8() { return mex_host_array(mxUINT8_CLASS, 0, 0, mxREAL); }
 mxArray* single_2x3() { return mex_host_array(mxSINGLE_CLASS, 2, 3, mxREAL); }
 mxArray* logical_2x3() { return mex_host_array(mxLOGICAL_CLASS, 2, 3, mxREAL); }
-mxArray* complex_1x1() { return mex_host_array(mxDOUBLE_CLASS, 1, 1, mxCOMPLEX); }
-mxArray* sparse_1x1() { return mex_host_sparse(1, 1); }
-mxArray* cell_1x1() { return mex_host_array(mxCELL_CLASS, 1, 1, mxREAL); }
 mxArray* char_1x1()
 {
     mxArray* a = mex_host_array(mxCHAR_CLASS, 1, 1, mxREAL);
@@ -97,8 +94,8 @@ const reader_case reader_cases[] = {
     {read_matrix, single_2x3, "testmod:badInput", std::string(not_matrix) + "a single array was given"},
     {read_matrix, int32_7, "testmod:badInput", std::string(not_matrix) + "an int32 array was given"},
     {read_matrix, logical_2x3, "testmod:badInput", std::string(not_matrix) + "a logical array was given"},
-    {read_matrix, complex_1x1, "testmod:badInput", std::string(not_matrix) + "a complex double array was given"},
-    {read_matrix, sparse_1x1, "testmod:badInput", std::string(not_matrix) + "a sparse double array was given"},
+    {read_matrix, complex_scalar, "testmod:badInput", std::string(not_matrix) + "a complex double array was given"},
+    {read_matrix, sparse_scalar, "testmod:badInput", std::string(not_matrix) + "a sparse double array was given"},
     {read_matrix, cube, "testmod:badInput", std::string(not_matrix) + "a 3-D double array was given"},
     {read_matrix, cell_1x1, "testmod:badInput", std::string(not_matrix) + "a cell array was given"},
     {read_matrix, char_1x1, "testmod:badInput", std::string(not_matrix) + "a char array was given"},
@@ -107,8 +104,8 @@ const reader_case reader_cases[] = {
     {read_scalar, int32_7, "", ""},
     {read_scalar, empty_double, "testmod:badInput", std::string(not_scalar) + "an empty double array was given"},
     {read_scalar, empty_uint8, "testmod:badInput", std::string(not_scalar) + "an empty uint8 array was given"},
-    {read_scalar, complex_1x1, "testmod:badInput", std::string(not_scalar) + "a complex double array was given"},
-    {read_scalar, sparse_1x1, "testmod:badInput", std::string(not_scalar) + "a sparse double array was given"},
+    {read_scalar, complex_scalar, "testmod:badInput", std::string(not_scalar) + "a complex double array was given"},
+    {read_scalar, sparse_scalar, "testmod:badInput", std::string(not_scalar) + "a sparse double array was given"},
     {read_scalar, char_1x1, "testmod:badInput", std::string(not_scalar) + "a char array was given"},
     {read_scalar, cell_1x1, "testmod:badInput", std::string(not_scalar) + "a cell array was given"},
     {read_dims, shape_65536_by_32767, "", ""},

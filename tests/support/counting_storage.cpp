@@ -1,4 +1,4 @@
-#include "bench/counting_storage.h"
+#include "tests/support/counting_storage.h"
 
 #include <cstdlib>
 
@@ -20,6 +20,8 @@ std::size_t peak_bytes = 0;
 void reset_work_peak() { peak_bytes = live_bytes; }
 
 std::size_t work_peak_bytes() { return peak_bytes; }
+
+std::size_t work_live_bytes() { return live_bytes; }
 
 double* work_alloc(std::size_t count)
 {
