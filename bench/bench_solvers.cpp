@@ -76,6 +76,24 @@ void set_counters(benchmark::State& state, double total_ns, double elements,
     state.counters["work_bytes"] = static_cast<double>(work_bytes);
 }
 
+// Times `solve` (a call that writes the image u in image_iterations
+// iterations) once per benchmark iteration, with the work
+// storage it obtains.
+template <typename Solve>
+void run_image_solves(benchmark::State& state, std::vector<double>& u, Solve&& solve)
+{
+    std::size_t bytes = 0;
+    double total_ns = 0.0;
+    for (auto _ : state) {
+        reset_work_peak();
+        total_ns += timed_ns(solve);
+        bytes = work_peak_bytes();
+        benchmark::DoNotOptimize(u.data());
+        benchmark::ClobberMemory();
+    }
+    set_counters(state, total_ns, static_cast<double>(u.size()), image_iterations, bytes);
+}
+
 // ---- tv_pass --------------------------------------------------------------
 
 using tv_pass_fn = double (*)(const double*, std::int32_t, std::int32_t, double, double*,
@@ -108,19 +126,10 @@ void bench_denoise(benchmark::State& state, denoise_fn solve, weight_schedule sc
     const image_case c = make_image(side);
     std::vector<double> u(c.f.size());
     double iterations = 0.0, gap = 0.0;
-    std::size_t bytes = 0;
-    double total_ns = 0.0;
-    for (auto _ : state) {
-        reset_work_peak();
-        total_ns += timed_ns([&] {
-            solve(u.data(), c.f.data(), c.alpha, no_tol, c.L, c.eps, c.M, c.N,
-                  image_iterations, iterations, gap, schedule);
-        });
-        bytes = work_peak_bytes();
-        benchmark::DoNotOptimize(u.data());
-        benchmark::ClobberMemory();
-    }
-    set_counters(state, total_ns, static_cast<double>(c.f.size()), image_iterations, bytes);
+    run_image_solves(state, u, [&] {
+        solve(u.data(), c.f.data(), c.alpha, no_tol, c.L, c.eps, c.M, c.N, image_iterations,
+              iterations, gap, schedule);
+    });
 }
 
 // ---- solve_inpaint_fixed / solve_inpaint_balls ------------------------------
@@ -183,20 +192,11 @@ void bench_inpaint_fixed(benchmark::State& state, inpaint_fixed_fn solve, std::i
     const image_case& im = c.image;
     std::vector<double> u(im.f.size());
     double iterations = 0.0, gap = 0.0;
-    std::size_t bytes = 0;
-    double total_ns = 0.0;
-    for (auto _ : state) {
-        reset_work_peak();
-        total_ns += timed_ns([&] {
-            solve(u.data(), im.f.data(), c.lists.region.data(), c.lists.data.data(),
-                  c.region_radius, c.region_centre, no_tol, im.L, im.eps, im.M, im.N,
-                  c.n_region, c.n_data, image_iterations, iterations, gap);
-        });
-        bytes = work_peak_bytes();
-        benchmark::DoNotOptimize(u.data());
-        benchmark::ClobberMemory();
-    }
-    set_counters(state, total_ns, static_cast<double>(im.f.size()), image_iterations, bytes);
+    run_image_solves(state, u, [&] {
+        solve(u.data(), im.f.data(), c.lists.region.data(), c.lists.data.data(),
+              c.region_radius, c.region_centre, no_tol, im.L, im.eps, im.M, im.N, c.n_region,
+              c.n_data, image_iterations, iterations, gap);
+    });
 }
 
 void bench_inpaint_balls(benchmark::State& state, inpaint_balls_fn solve, std::int32_t side,
@@ -206,20 +206,11 @@ void bench_inpaint_balls(benchmark::State& state, inpaint_balls_fn solve, std::i
     const image_case& im = c.image;
     std::vector<double> u(im.f.size());
     double iterations = 0.0, gap = 0.0;
-    std::size_t bytes = 0;
-    double total_ns = 0.0;
-    for (auto _ : state) {
-        reset_work_peak();
-        total_ns += timed_ns([&] {
-            solve(u.data(), im.f.data(), c.lists.region.data(), c.lists.data.data(),
-                  c.data_radius, c.region_radius, c.region_centre, no_tol, im.L, im.eps, im.M,
-                  im.N, c.n_region, c.n_data, image_iterations, iterations, gap);
-        });
-        bytes = work_peak_bytes();
-        benchmark::DoNotOptimize(u.data());
-        benchmark::ClobberMemory();
-    }
-    set_counters(state, total_ns, static_cast<double>(im.f.size()), image_iterations, bytes);
+    run_image_solves(state, u, [&] {
+        solve(u.data(), im.f.data(), c.lists.region.data(), c.lists.data.data(),
+              c.data_radius, c.region_radius, c.region_centre, no_tol, im.L, im.eps, im.M, im.N,
+              c.n_region, c.n_data, image_iterations, iterations, gap);
+    });
 }
 
 // ---- trp_solve ----------------------------------------------------------------
