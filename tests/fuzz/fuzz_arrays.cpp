@@ -8,6 +8,7 @@
 
 #include "host/embedded/host_state.h"
 #include "host/embedded/mex_host.h"
+#include "tests/support/bits.h"
 
 namespace {
 
@@ -365,11 +366,7 @@ array_snapshot snapshot_array(const mxArray* a)
 
 bool same_as_snapshot(const mxArray* a, const array_snapshot& s)
 {
-    const auto same_bytes = [](const std::vector<double>& x, const std::vector<double>& y) {
-        return x.size() == y.size() &&
-               (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(double)) == 0);
-    };
     return a->class_id == s.class_id && a->complex == s.complex && a->sparse == s.sparse &&
-           a->backed == s.backed && a->dims == s.dims && same_bytes(a->real, s.real) &&
-           same_bytes(a->imag, s.imag);
+           a->backed == s.backed && a->dims == s.dims && same_bits(a->real, s.real) &&
+           same_bits(a->imag, s.imag);
 }

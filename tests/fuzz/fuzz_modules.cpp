@@ -22,6 +22,7 @@
 #include "host/int32_from_double.h"
 #include "tests/fuzz/fuzz_arrays.h"
 #include "tests/modules/scarce_storage.h"
+#include "tests/support/bits.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ void check_outputs(const module_spec& m, const mex_call_result& r, int nlhs,
     }
     // No iteration allowed: u is f, and the count and the gap are 0.
     if (cap <= 0) {
-        if (n > 0 && std::memcmp(u, f, n * sizeof(double)) != 0)
+        if (!same_bits(u, f, n))
             breach(m, "u differs from f with a cap of " + std::to_string(cap));
         for (int k = 1; k < room && k < m.n_outputs; ++k)
             if (mxGetScalar(r.outputs[static_cast<std::size_t>(k)]) != 0.0)
@@ -168,7 +169,7 @@ void check_outputs(const module_spec& m, const mex_call_result& r, int nlhs,
             in_region[static_cast<std::size_t>(entry) - 1] = true;
         }
         for (std::size_t p = 0; p < n; ++p)
-            if (!in_region[p] && std::memcmp(&u[p], &f[p], sizeof(double)) != 0)
+            if (!in_region[p] && !same_bits(u[p], f[p]))
                 breach(m, "pixel " + std::to_string(p + 1) +
                               " outside the region changed with the data held");
     }

@@ -85,6 +85,7 @@ const countdown_case cases[] = {
     {"ballstep", BALLSTEP_MODULE, BALLSTEP_SCARCE_MODULE, ballstep_inputs, 1, 0},
 };
 
+// The stored bytes of an output.
 std::vector<unsigned char> contents(const mxArray* a)
 {
     const unsigned char* p = static_cast<const unsigned char*>(mxGetData(a));
@@ -105,21 +106,16 @@ int count_down(const countdown_case& c, mex_entry scarce, const scarce_controls&
         SCOPED_TRACE(std::string(gateway_kind ? "gateway" : "work") + " request " +
                      std::to_string(nth));
         const std::vector<mxArray*> inputs = c.inputs();
-        std::vector<std::vector<unsigned char>> before;
-        for (const mxArray* a : inputs)
-            before.push_back(contents(a));
         const int live_before = mex_host_live_arrays();
 
+        // checked_call also sees that no input changed.
         s.fail_from(gateway_kind ? 0 : nth, gateway_kind ? nth : 0);
-        mex_call_result r = call(scarce, c.nlhs, inputs);
+        mex_call_result r = checked_call(scarce, c.nlhs, inputs);
         s.fail_from(0, 0);
 
-        EXPECT_FALSE(r.overrun);
         EXPECT_EQ(r.reclaimed, 0);
         EXPECT_EQ(s.live_work(), 0);
         EXPECT_EQ(s.live_gateway(), 0);
-        for (std::size_t k = 0; k < inputs.size(); ++k)
-            EXPECT_EQ(contents(inputs[k]), before[k]) << "input " << k;
         if (!r.raised) {
             for (mxArray* a : r.outputs) {
                 outputs.push_back(a == nullptr ? std::vector<unsigned char>() : contents(a));
