@@ -2,29 +2,16 @@
 
 #if defined(PIXTV_HAVE_X86_KERNELS)
 
-#include <immintrin.h>
-
 // AVX only, never FMA: each product and quotient is rounded on its own.
-#define TRP_AVX __attribute__((target("avx")))
+// The four quotients of a block join their running sum one by one, in
+// index order (add_lanes_in_order).
+#include "core/lanes_avx.h"
 
 namespace {
 
-// The four quotients of a block join the running sum one by one, in index
-// order.
-TRP_AVX inline double add_lanes_in_order(double s, __m256d v)
-{
-    const __m128d a = _mm256_castpd256_pd128(v);
-    const __m128d b = _mm256_extractf128_pd(v, 1);
-    s = s + _mm_cvtsd_f64(a);
-    s = s + _mm_cvtsd_f64(_mm_unpackhi_pd(a, a));
-    s = s + _mm_cvtsd_f64(b);
-    s = s + _mm_cvtsd_f64(_mm_unpackhi_pd(b, b));
-    return s;
-}
-
 template <bool fill>
-TRP_AVX void newton_sums_avx(const double* g, const double* lam, double* w2, double m,
-                             std::int32_t n, double& s_out, double& t_out)
+PIXTV_AVX void newton_sums_avx(const double* g, const double* lam, double* w2, double m,
+                               std::int32_t n, double& s_out, double& t_out)
 {
     double s = 0.0;
     double t = 0.0;
@@ -58,8 +45,8 @@ TRP_AVX void newton_sums_avx(const double* g, const double* lam, double* w2, dou
 
 } // namespace
 
-TRP_AVX void trp_newton_sums_avx(const double* g, const double* lam, double* w2, bool fill,
-                                 double m, std::int32_t n, double& s, double& t)
+PIXTV_AVX void trp_newton_sums_avx(const double* g, const double* lam, double* w2, bool fill,
+                                   double m, std::int32_t n, double& s, double& t)
 {
     if (fill)
         newton_sums_avx<true>(g, lam, w2, m, n, s, t);

@@ -84,17 +84,13 @@ PIXTV_AVX2 void pipelined_step(const sweep_args& a, const sweep_consts& k4, std:
         const bool last_row = k + 1 == M;
         const double mag_old = b.mag[k];
         const double left = 0.0 + b.c_left_new[k];
-        if (Terms) {
-            if (last_row) {
-                b.mag[k] = 0.0;
-                b.c_left_new[k] = 0.0;
-            } else {
-                double mag, r, c;
-                tv_term_at(u_here + k, u_here + M + k, a.eps, mag, r, c);
-                b.mag[k] = mag;
-                b.r_new[k + 1] = r;
-                b.c_left_new[k] = c;
-            }
+        // The last row is no term base: its slots keep the 0.0 of the clear.
+        if (Terms && !last_row) {
+            double mag, r, c;
+            tv_term_at(u_here + k, u_here + M + k, a.eps, mag, r, c);
+            b.mag[k] = mag;
+            b.r_new[k + 1] = r;
+            b.c_left_new[k] = c;
         }
         if (Finish) {
             if (FinishTerms && !last_row)
@@ -104,13 +100,13 @@ PIXTV_AVX2 void pipelined_step(const sweep_args& a, const sweep_consts& k4, std:
                     a.neg_L, a.a_i, s);
         }
         if (Blend)
-            a.u[ahead + k] = blend1(a.f[ahead + k], a.tmp[ahead + k], a.acc[ahead + k], a.blend);
+            a.u[ahead + k] =
+                denoise_blended(a.f[ahead + k], a.tmp[ahead + k], a.acc[ahead + k], a.blend);
     }
-    if (Terms) {
-        b.r_new[0] = 0.0;
-        b.r_new[M] = 0.0;
-    } else {
-        // A column without terms passes zeros to the step that finishes it.
+    // r_new[0] and r_new[M] (no term above row 0, none below the last row)
+    // keep the 0.0 of the clear. The last column has no terms: it passes
+    // zeros to the step that finishes it, and the step after it to nobody.
+    if (!Terms && FinishTerms) {
         for (std::int32_t q = 0; q <= M; ++q)
             b.r_new[q] = 0.0;
         for (std::int32_t q = 0; q < M; ++q)

@@ -53,7 +53,7 @@ PIXTV_AVX2 inline void blend_upto(const sweep_args& a, const sweep_consts& k4,
     for (; cursor + 4 <= end; cursor += 4)
         _mm256_storeu_pd(a.u + cursor, blend4(a.f + cursor, a.tmp + cursor, a.acc + cursor, k4));
     for (; cursor < end; ++cursor)
-        a.u[cursor] = blend1(a.f[cursor], a.tmp[cursor], a.acc[cursor], a.blend);
+        a.u[cursor] = denoise_blended(a.f[cursor], a.tmp[cursor], a.acc[cursor], a.blend);
 }
 
 // The four terms based at rows k .. k + 3 of column j (all term bases)

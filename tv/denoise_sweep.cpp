@@ -19,22 +19,13 @@ inline void finish_pixel(double g, double u_p, double f_p, double& tmp_p, double
     s.acc_sq = s.acc_sq + a * a;
 }
 
-// u = (1 - tau) y + tau z with y = s_y tmp + f and z = s_z acc + f.
-inline double blended(const denoise_blend& b, double f_p, double tmp_p, double acc_p)
-{
-    const double y = b.s_y * tmp_p + f_p;
-    const double z = b.s_z * acc_p + f_p;
-    const double tau_z = b.tau * z;
-    return b.complement * y + tau_z;
-}
-
 } // namespace
 
 void denoise_blend_portable(double* u, const double* f, const double* tmp,
                             const double* acc, std::int32_t n, const denoise_blend& blend)
 {
     for (std::int32_t p = 0; p < n; ++p)
-        u[p] = blended(blend, f[p], tmp[p], acc[p]);
+        u[p] = denoise_blended(f[p], tmp[p], acc[p], blend);
 }
 
 void denoise_sweep_portable(double* u, const double* f, const denoise_work& work,

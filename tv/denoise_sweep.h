@@ -34,6 +34,15 @@ struct denoise_blend {
     double s_y, s_z, tau, complement;
 };
 
+// One pixel of that blend, in that order of operations.
+inline double denoise_blended(double f, double tmp, double acc, const denoise_blend& b)
+{
+    const double y = b.s_y * tmp + f;
+    const double z = b.s_z * acc + f;
+    const double tau_z = b.tau * z;
+    return b.complement * y + tau_z;
+}
+
 // Image geometry as swept: rows by cols, column-major. An image without TV
 // terms (M or N below 2) is swept as one column of n pixels.
 struct denoise_shape {

@@ -27,7 +27,7 @@ PIXTV_AVX2 void flat_sweep(const sweep_args& a, const sweep_consts& k4, std::int
     }
     for (; p < n; ++p) {
         if (a.blend.pending)
-            a.u[p] = blend1(a.f[p], a.tmp[p], a.acc[p], a.blend);
+            a.u[p] = denoise_blended(a.f[p], a.tmp[p], a.acc[p], a.blend);
         finish1(0.0, a.u[p], a.f[p], a.tmp[p], a.acc[p], a.L, a.neg_L, a.a_i, s);
     }
 }
@@ -42,7 +42,7 @@ PIXTV_AVX2 void denoise_blend_avx2(double* u, const double* f, const double* tmp
     for (; p + 4 <= n; p += 4)
         _mm256_storeu_pd(u + p, blend4(f + p, tmp + p, acc + p, k4));
     for (; p < n; ++p)
-        u[p] = blend1(f[p], tmp[p], acc[p], b);
+        u[p] = denoise_blended(f[p], tmp[p], acc[p], b);
 }
 
 namespace {

@@ -44,17 +44,8 @@ PIXTV_AVX2 inline __m256d blend4(const double* f, const double* tmp, const doubl
     return _mm256_add_pd(_mm256_mul_pd(k.complement, y), tau_z);
 }
 
-inline double blend1(double f, double tmp, double acc, const denoise_blend& b)
-{
-    const double y = b.s_y * tmp + f;
-    const double z = b.s_z * acc + f;
-    const double tau_z = b.tau * z;
-    return b.complement * y + tau_z;
-}
-
-// Four pixels once their gradient g is final: tmp, acc and the four sums.
-// The four product vectors are transposed so that vector p_i holds pixel
-// i's addend of each chain; adding p_0 .. p_3 in turn keeps index order.
+// Four pixels once their gradient g is final: tmp, acc and the four sums,
+// each pixel's addends added in pixel order (transpose, add_in_order).
 PIXTV_AVX2 inline void finish4(__m256d g, __m256d u, __m256d fv, __m256d acc_old, double* tmp,
                                double* acc, const sweep_consts& k, chains& s)
 {
@@ -67,14 +58,7 @@ PIXTV_AVX2 inline void finish4(__m256d g, __m256d u, __m256d fv, __m256d acc_old
     const __m256d gg = _mm256_mul_pd(g, g);
     const __m256d tt = _mm256_mul_pd(t, t);
     const __m256d aa = _mm256_mul_pd(a, a);
-    const __m256d lo_01 = _mm256_unpacklo_pd(gf, gg);  // gf0 gg0 gf2 gg2
-    const __m256d hi_01 = _mm256_unpackhi_pd(gf, gg);  // gf1 gg1 gf3 gg3
-    const __m256d lo_23 = _mm256_unpacklo_pd(tt, aa);  // tt0 aa0 tt2 aa2
-    const __m256d hi_23 = _mm256_unpackhi_pd(tt, aa);  // tt1 aa1 tt3 aa3
-    s.quad = _mm256_add_pd(s.quad, _mm256_permute2f128_pd(lo_01, lo_23, 0x20));
-    s.quad = _mm256_add_pd(s.quad, _mm256_permute2f128_pd(hi_01, hi_23, 0x20));
-    s.quad = _mm256_add_pd(s.quad, _mm256_permute2f128_pd(lo_01, lo_23, 0x31));
-    s.quad = _mm256_add_pd(s.quad, _mm256_permute2f128_pd(hi_01, hi_23, 0x31));
+    s.quad = add_in_order(s.quad, transpose(gf, gg, tt, aa));
 }
 
 PIXTV_AVX2 inline void finish1(double g, double u, double f, double& tmp, double& acc,

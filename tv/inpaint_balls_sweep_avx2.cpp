@@ -204,7 +204,9 @@ PIXTV_AVX2 void balls_sweep_avx2(double* u, const double* f, const inpaint_lists
     if (M >= 2 && N >= 2) {
         const std::int32_t terms = M - 1;
         const __m256d eps4 = _mm256_set1_pd(k.eps);
-        double* const c = work.columns;  // 0.0 + d_col / den of the previous column's terms
+        // 0.0 + d_col / den of the previous column's terms; c[M - 1] has none
+        // and stays 0.0.
+        double* const c = work.columns;
         for (std::int32_t q = 0; q < M; ++q)
             c[q] = 0.0;
         if (blend.pending)
@@ -262,7 +264,6 @@ PIXTV_AVX2 void balls_sweep_avx2(double* u, const double* f, const inpaint_lists
             const double g_last = 0.0 + above;
             grad[base + terms] = g_last;
             acc[base + terms] = k.a_i * g_last + acc[base + terms];
-            c[terms] = 0.0;
             if (region.next < region_end)
                 balls_take_region(s, whole, region, region_end, true);
             if (data.next < data_end)

@@ -85,17 +85,6 @@ PIXTV_AVX2 inline void fixed_take_data(fixed_state& s, list_cursor& c, std::int3
     } while (all && c.next < end);
 }
 
-PIXTV_AVX2 inline __m256d fixed_blend4(const double* step, const double* acc, __m256d s_y,
-                                       __m256d s_z, __m256d tau, __m256d complement,
-                                       __m256d centre)
-{
-    const __m256d y = _mm256_add_pd(_mm256_mul_pd(s_y, _mm256_loadu_pd(step)), centre);
-    const __m256d neg_acc = _mm256_xor_pd(_mm256_loadu_pd(acc), sign_bit);
-    const __m256d z = _mm256_add_pd(_mm256_mul_pd(s_z, neg_acc), centre);
-    const __m256d tau_z = _mm256_mul_pd(tau, z);
-    return _mm256_add_pd(_mm256_mul_pd(complement, y), tau_z);
-}
-
 struct fixed_blend4_consts {
     __m256d s_y, s_z, tau, complement, centre;
 };
@@ -105,6 +94,16 @@ PIXTV_AVX2 inline fixed_blend4_consts broadcast(const fixed_blend& b)
     return fixed_blend4_consts{_mm256_set1_pd(b.s_y), _mm256_set1_pd(b.s_z),
                                _mm256_set1_pd(b.tau), _mm256_set1_pd(b.complement),
                                _mm256_set1_pd(b.centre)};
+}
+
+PIXTV_AVX2 inline __m256d fixed_blend4(const double* step, const double* acc,
+                                       const fixed_blend4_consts& b4)
+{
+    const __m256d y = _mm256_add_pd(_mm256_mul_pd(b4.s_y, _mm256_loadu_pd(step)), b4.centre);
+    const __m256d neg_acc = _mm256_xor_pd(_mm256_loadu_pd(acc), sign_bit);
+    const __m256d z = _mm256_add_pd(_mm256_mul_pd(b4.s_z, neg_acc), b4.centre);
+    const __m256d tau_z = _mm256_mul_pd(b4.tau, z);
+    return _mm256_add_pd(_mm256_mul_pd(b4.complement, y), tau_z);
 }
 
 // The blend of the cursor's region entries, in list order, while their
@@ -120,8 +119,7 @@ PIXTV_AVX2 inline void fixed_blend_below(double* u, const fixed_work& w, list_cu
     while (j < c.count && idx[j] < limit) {
         const std::int32_t r = idx[j];
         if (j + 4 <= c.count && r < limit - 3 && idx[j + 3] == r + 3) {
-            _mm256_storeu_pd(u + r, fixed_blend4(w.step + j, w.acc + j, b4.s_y, b4.s_z, b4.tau,
-                                                 b4.complement, b4.centre));
+            _mm256_storeu_pd(u + r, fixed_blend4(w.step + j, w.acc + j, b4));
             j += 4;
         } else {
             u[r] = fixed_blended(w.step[j], w.acc[j], b);
@@ -254,15 +252,12 @@ PIXTV_AVX2 void fixed_sweep_avx2(double* u, const double* f, const inpaint_lists
 PIXTV_AVX2 void fixed_blend_avx2(double* u, const inpaint_lists& lists, const fixed_work& work,
                                  const fixed_blend& b)
 {
-    const __m256d s_y = _mm256_set1_pd(b.s_y), s_z = _mm256_set1_pd(b.s_z);
-    const __m256d tau = _mm256_set1_pd(b.tau), complement = _mm256_set1_pd(b.complement);
-    const __m256d centre = _mm256_set1_pd(b.centre);
+    const fixed_blend4_consts b4 = broadcast(b);
     const std::int32_t* idx = lists.region_idx;
     const std::int32_t n_region = lists.n_region;
     std::int32_t j = 0;
     for (; j + 4 <= n_region; j += 4) {
-        const __m256d v = fixed_blend4(work.step + j, work.acc + j, s_y, s_z, tau, complement,
-                                       centre);
+        const __m256d v = fixed_blend4(work.step + j, work.acc + j, b4);
         if (consecutive4(idx + j)) {
             _mm256_storeu_pd(u + idx[j], v);
         } else {

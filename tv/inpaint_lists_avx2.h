@@ -24,31 +24,6 @@
 
 const __m256d sign_bit = {-0.0, -0.0, -0.0, -0.0};
 
-// (a[e], b[e], c[e], d[e]) for e = 0 .. 3: the addends of entry e.
-struct four_entries {
-    __m256d e0, e1, e2, e3;
-};
-
-PIXTV_AVX2 inline four_entries transpose(__m256d a, __m256d b, __m256d c, __m256d d)
-{
-    const __m256d lo_ab = _mm256_unpacklo_pd(a, b);  // a0 b0 a2 b2
-    const __m256d hi_ab = _mm256_unpackhi_pd(a, b);  // a1 b1 a3 b3
-    const __m256d lo_cd = _mm256_unpacklo_pd(c, d);  // c0 d0 c2 d2
-    const __m256d hi_cd = _mm256_unpackhi_pd(c, d);  // c1 d1 c3 d3
-    return four_entries{_mm256_permute2f128_pd(lo_ab, lo_cd, 0x20),
-                        _mm256_permute2f128_pd(hi_ab, hi_cd, 0x20),
-                        _mm256_permute2f128_pd(lo_ab, lo_cd, 0x31),
-                        _mm256_permute2f128_pd(hi_ab, hi_cd, 0x31)};
-}
-
-PIXTV_AVX2 inline __m256d add_in_order(__m256d quad, const four_entries& e)
-{
-    quad = _mm256_add_pd(quad, e.e0);
-    quad = _mm256_add_pd(quad, e.e1);
-    quad = _mm256_add_pd(quad, e.e2);
-    return _mm256_add_pd(quad, e.e3);
-}
-
 // Whether entries j .. j + 3 of idx are four consecutive pixels.
 PIXTV_AVX2 inline bool consecutive4(const std::int32_t* idx)
 {

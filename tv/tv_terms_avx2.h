@@ -1,5 +1,6 @@
 // AVX2 building blocks shared by the vectorised TV kernels: four TV terms of
-// one column at a time, and in-order accumulation of vector lanes.
+// one column at a time, and in-order accumulation of vector lanes
+// (add_lanes_in_order from core/lanes_avx.h, and four chains side by side).
 //
 // Every lane does the scalar operations of the plain sweep (subtract,
 // square, add, sqrt, compare, divide: all exactly rounded in AVX2 as in
@@ -16,6 +17,8 @@
 #pragma once
 
 #include <immintrin.h>
+
+#include "core/lanes_avx.h"
 
 #define PIXTV_AVX2 __attribute__((target("avx2")))
 
@@ -59,20 +62,36 @@ PIXTV_AVX2 inline __m256d tv_gradient(__m256d left, __m256d above, const tv_term
     return _mm256_sub_pd(_mm256_sub_pd(_mm256_add_pd(left, above), t.r), t.c);
 }
 
-// s + v[0] + v[1] + v[2] + v[3], one lane at a time, left to right.
-PIXTV_AVX2 inline double add_lanes_in_order(double s, __m256d v)
-{
-    const __m128d lo = _mm256_castpd256_pd128(v);
-    const __m128d hi = _mm256_extractf128_pd(v, 1);
-    s = s + _mm_cvtsd_f64(lo);
-    s = s + _mm_cvtsd_f64(_mm_unpackhi_pd(lo, lo));
-    s = s + _mm_cvtsd_f64(hi);
-    s = s + _mm_cvtsd_f64(_mm_unpackhi_pd(hi, hi));
-    return s;
-}
-
 PIXTV_AVX2 inline double last_lane(__m256d v)
 {
     const __m128d hi = _mm256_extractf128_pd(v, 1);
     return _mm_cvtsd_f64(_mm_unpackhi_pd(hi, hi));
+}
+
+// Four chains advanced side by side as the lanes of one vector: the
+// addends a, b, c, d of four entries are transposed so that vector e holds
+// entry e's addend of each chain, (a[e], b[e], c[e], d[e]), and adding
+// e = 0 .. 3 in turn keeps every chain in index order.
+struct four_entries {
+    __m256d e0, e1, e2, e3;
+};
+
+PIXTV_AVX2 inline four_entries transpose(__m256d a, __m256d b, __m256d c, __m256d d)
+{
+    const __m256d lo_ab = _mm256_unpacklo_pd(a, b);  // a0 b0 a2 b2
+    const __m256d hi_ab = _mm256_unpackhi_pd(a, b);  // a1 b1 a3 b3
+    const __m256d lo_cd = _mm256_unpacklo_pd(c, d);  // c0 d0 c2 d2
+    const __m256d hi_cd = _mm256_unpackhi_pd(c, d);  // c1 d1 c3 d3
+    return four_entries{_mm256_permute2f128_pd(lo_ab, lo_cd, 0x20),
+                        _mm256_permute2f128_pd(hi_ab, hi_cd, 0x20),
+                        _mm256_permute2f128_pd(lo_ab, lo_cd, 0x31),
+                        _mm256_permute2f128_pd(hi_ab, hi_cd, 0x31)};
+}
+
+PIXTV_AVX2 inline __m256d add_in_order(__m256d quad, const four_entries& e)
+{
+    quad = _mm256_add_pd(quad, e.e0);
+    quad = _mm256_add_pd(quad, e.e1);
+    quad = _mm256_add_pd(quad, e.e2);
+    return _mm256_add_pd(quad, e.e3);
 }
