@@ -73,8 +73,12 @@ prompt_works() {
 }
 
 wait_for 'octave:1>' 60 || fail "octave did not start"
-pid=$(pgrep -P "$script_pid" -f octave-cli | head -1)
-[[ -n $pid ]] || fail "no octave-cli process"
+# Octave names its own process: script(1) starts it through $SHELL -c, and a
+# shell that forks instead of exec'ing would otherwise take the signals.
+type_line 'printf("PID %d\n", getpid());'
+wait_for '^PID [0-9]+' || fail "octave did not give its process id"
+pid=$(tr -d '\r' <"$out" | grep -aoE '^PID [0-9]+' | head -1 | cut -d' ' -f2)
+[[ -n $pid ]] && kill -0 "$pid" 2>/dev/null || fail "no octave-cli process"
 
 type_line 'f = mod(reshape(0:479, 24, 20) * 37, 101) / 100; inside = false(24, 20); inside(5:15, 4:10) = true; region = int32(find(inside))'"'"'; data = int32(find(! inside)); region0 = region; data0 = data;'
 type_line 'same = @(a, b) isequal(size(a), size(b)) && isequal(typecast(a(:), "uint64"), typecast(b(:), "uint64"));'
