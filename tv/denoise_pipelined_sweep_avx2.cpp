@@ -129,7 +129,7 @@ PIXTV_AVX2 void pipelined_sweep(const sweep_args& args, const sweep_consts& cons
 
     const std::int32_t M = a.M;
     const std::ptrdiff_t m = M;
-    const std::ptrdiff_t gap = denoise_column_gap(M);
+    const std::ptrdiff_t gap = column_gap(M);
     double* const mag = columns;
     double* const r_buf[2] = {columns + m + gap, columns + 2 * m + 1 + 2 * gap};
     double* const c_buf[2] = {columns + 3 * m + 2 + 3 * gap, columns + 4 * m + 2 + 4 * gap};

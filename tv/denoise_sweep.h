@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "core/cpu_features.h"
+#include "tv/cache_spacing.h"
 #include "tv/solve_frame.h"
 #include "tv/solve_status.h"
 
@@ -58,17 +59,6 @@ struct denoise_work {
     double* columns;
 };
 
-// Spacing, in doubles, between the column buffers of tall images and
-// between the starts of tmp, acc and the caller's images. When M is a
-// multiple of 512, every column of every image starts at the same address
-// modulo 4 KiB; buffers kept apart by a few cache lines do not compete for
-// the same cache sets. Short columns need none, and must not pay for it:
-// the work storage stays below that of the plain solver.
-inline std::int32_t denoise_column_gap(std::int32_t rows)
-{
-    return rows >= 128 ? 16 : 0;
-}
-
 // The size of `columns` for images of `rows` rows (0 without TV terms):
 // five buffers of `rows` doubles, two of them one longer, and their gaps.
 // That is what the sweep for small images needs; the others use less.
@@ -76,7 +66,7 @@ inline std::size_t denoise_column_doubles(std::int32_t rows)
 {
     if (rows <= 0)
         return 0;
-    return 5 * static_cast<std::size_t>(rows) + 2 + 4 * static_cast<std::size_t>(denoise_column_gap(rows));
+    return 5 * static_cast<std::size_t>(rows) + 2 + 4 * static_cast<std::size_t>(column_gap(rows));
 }
 
 // Images of at most 128 Ki pixels (u, f, tmp and acc within 4 MiB) stay in

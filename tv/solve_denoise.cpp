@@ -53,8 +53,8 @@ solve_status solve_denoise_using(const denoise_kernels& kernels, double* u, cons
 
     // tmp and acc start a few cache lines into their storage, apart from
     // each other and from the caller's images (large allocations all start
-    // at the same offset into a page; see denoise_column_gap).
-    const std::size_t tmp_skip = static_cast<std::size_t>(denoise_column_gap(shape.rows)) / 2;
+    // at the same offset into a page; see column_gap).
+    const std::size_t tmp_skip = static_cast<std::size_t>(column_gap(shape.rows)) / 2;
     const std::size_t acc_skip = 3 * tmp_skip;
 
     // About 2n + 5M doubles (2n without terms), against 5n + 2 for the

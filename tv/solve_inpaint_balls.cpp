@@ -4,6 +4,7 @@
 
 #include "core/work_storage.h"
 #include "tv/ball_scale_norm.h"
+#include "tv/cache_spacing.h"
 #include "tv/inpaint_sweep.h"
 #include "tv/solve_frame.h"
 
@@ -50,8 +51,16 @@ solve_status solve_inpaint_balls_using(const inpaint_kernels& kernels, double* u
 
     const saved_interrupt saved = frame_start();
 
-    double* grad = work_alloc(count);
-    double* acc = work_alloc(count);
+    // grad and acc start a few cache lines into their storage, apart from
+    // each other and from the caller's images (see column_gap): on tall
+    // images the columns that the sweep has in use keep to separate cache
+    // sets.
+    const std::size_t grad_skip = static_cast<std::size_t>(column_gap(M)) / 2;
+    const std::size_t acc_skip = 3 * grad_skip;
+    double* const grad_storage = work_alloc(count + grad_skip);
+    double* const acc_storage = work_alloc(count + acc_skip);
+    double* grad = grad_storage ? grad_storage + grad_skip : nullptr;
+    double* acc = acc_storage ? acc_storage + acc_skip : nullptr;
     double* flags = work_alloc((count + sizeof(double) - 1) / sizeof(double));
     double* columns = work_alloc(has_terms ? static_cast<std::size_t>(M) : 0);
     double* scratch = work_alloc(2);
@@ -110,8 +119,8 @@ solve_status solve_inpaint_balls_using(const inpaint_kernels& kernels, double* u
     work_release(scratch);
     work_release(columns);
     work_release(flags);
-    work_release(acc);
-    work_release(grad);
+    work_release(acc_storage);
+    work_release(grad_storage);
     frame_finish(saved);
 
     if (!have_storage)
