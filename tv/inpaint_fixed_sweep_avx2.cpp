@@ -163,7 +163,7 @@ PIXTV_AVX2 void fixed_sweep_avx2(double* u, const double* f, const inpaint_lists
     double tv = 0.0;
     double* const grad = work.grad;
     // Where column c of the gradient lies, and the offset for its entries.
-    const auto column = [&](std::int32_t c) { return work.ring ? (c % 3) * M : c * M; };
+    const auto column = [&](std::int32_t c) { return work.ring ? (c % 3) * work.ring_stride : c * M; };
     const auto offset_of = [&](std::int32_t c) { return c * M - column(c); };
     list_cursor region{lists.region_idx, lists.n_region, 0};
     list_cursor data{lists.data_idx, lists.n_data, 0};

@@ -56,9 +56,11 @@ struct fixed_work {
     double* step;     // n_region
     double* acc;      // n_region
     double* scratch;  // 2, the difference scratch of the plain tv_pass
-    // grad holds three columns only, column c at (c % 3) * M: with lists in
-    // order every entry is taken before its column is overwritten.
+    // grad holds three columns only, column c at (c % 3) * ring_stride:
+    // with lists in order every entry is taken before its column is
+    // overwritten.
     bool ring;
+    std::int32_t ring_stride;
 };
 
 // u = complement * (s_y step + centre) + tau * (s_z (-acc) + centre) at

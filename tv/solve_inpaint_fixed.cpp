@@ -4,6 +4,7 @@
 
 #include "core/work_storage.h"
 #include "tv/ball_scale_norm.h"
+#include "tv/cache_spacing.h"
 #include "tv/inpaint_sweep.h"
 #include "tv/solve_frame.h"
 
@@ -17,6 +18,7 @@
 // case) and a kernel set that supports it, every entry is taken while its
 // column is in cache, so grad is a ring of three columns. Work storage:
 // 3 * M + 2 * n_region + 2 doubles (M * N + 2 * n_region + 2 otherwise),
+// plus a few cache lines of spacing on tall images (see column_gap),
 // against M * N + 4 * n_region + 2 * n_data + 2 for the plain order.
 
 solve_status solve_inpaint_fixed(double* u, const double* f,
@@ -53,9 +55,16 @@ solve_status solve_inpaint_fixed_using(const inpaint_kernels& kernels, double* u
     fixed_work work{};
     // Three columns are less than the image from four columns on.
     work.ring = kernels.fixed_ring && in_order && M >= 2 && N > 3;
-    work.grad = work_alloc(work.ring ? 3 * static_cast<std::size_t>(M) : work_count(n));
-    work.step = work_alloc(work_count(n_region));
-    work.acc = work_alloc(work_count(n_region));
+    const std::int32_t spacing = column_gap(M);
+    work.ring_stride = M + spacing;
+    const std::size_t skip = static_cast<std::size_t>(spacing) / 2;
+    double* const grad_storage = work_alloc(
+        work.ring ? 3 * static_cast<std::size_t>(work.ring_stride) : work_count(n));
+    double* const step_storage = work_alloc(work_count(n_region) + skip);
+    double* const acc_storage = work_alloc(work_count(n_region) + 3 * skip);
+    work.grad = grad_storage;
+    work.step = step_storage ? step_storage + skip : nullptr;
+    work.acc = acc_storage ? acc_storage + 3 * skip : nullptr;
     work.scratch = work_alloc(2);
     const bool have_storage = work.grad && work.step && work.acc && work.scratch;
 
@@ -100,9 +109,9 @@ solve_status solve_inpaint_fixed_using(const inpaint_kernels& kernels, double* u
     }
 
     work_release(work.scratch);
-    work_release(work.acc);
-    work_release(work.step);
-    work_release(work.grad);
+    work_release(acc_storage);
+    work_release(step_storage);
+    work_release(grad_storage);
     frame_finish(saved);
 
     if (!have_storage)
