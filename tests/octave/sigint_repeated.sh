@@ -10,7 +10,7 @@
 #   sigint_repeated.sh <octave-cli> <module dir>
 set -u
 octave=$1
-module_dir=$2
+module_dir=$(cd "$2" && pwd)
 if ! command -v script >/dev/null; then
     echo "skipped: no script(1) to give Octave a terminal"
     exit 77
@@ -19,6 +19,9 @@ work=$(mktemp -d)
 out=$work/out
 mkfifo "$work/keys"
 trap 'exec 3>&- 2>/dev/null; kill -KILL "$script_pid" "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+# Octave runs in the scratch folder: a session that a failed run leaves to
+# be killed saves its workspace there, not beside the caller's files.
+cd "$work" || exit 1
 
 TERM=dumb script -qfec "$octave --no-gui --norc --no-window-system --path $module_dir" \
     /dev/null <"$work/keys" >"$out" 2>&1 &
