@@ -73,7 +73,7 @@ PIXTV_AVX2 inline void balls_take_region(balls_state& s, const entry_view& v, li
                                          std::int32_t end, bool all)
 {
     do {
-        if (c.next + 4 <= end && consecutive4(c.idx + c.next)) {
+        if (next_four_in_run(c, end)) {
             balls_region_four(s, v, c.idx[c.next]);
             c.next += 4;
         } else {
@@ -88,7 +88,7 @@ PIXTV_AVX2 inline void balls_take_data(balls_state& s, const entry_view& v, list
                                        std::int32_t end, bool all)
 {
     do {
-        if (c.next + 4 <= end && consecutive4(c.idx + c.next)) {
+        if (next_four_in_run(c, end)) {
             balls_data_four(s, v, c.idx[c.next]);
             c.next += 4;
         } else {

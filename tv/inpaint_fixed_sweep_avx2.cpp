@@ -58,7 +58,7 @@ PIXTV_AVX2 inline void fixed_data_four(fixed_state& s, std::int32_t d)
 PIXTV_AVX2 inline void fixed_take_region(fixed_state& s, list_cursor& c, std::int32_t end, bool all)
 {
     do {
-        if (c.next + 4 <= end && consecutive4(c.idx + c.next)) {
+        if (next_four_in_run(c, end)) {
             fixed_region_four(s, c.next, c.idx[c.next]);
             c.next += 4;
         } else {
@@ -72,7 +72,7 @@ PIXTV_AVX2 inline void fixed_take_region(fixed_state& s, list_cursor& c, std::in
 PIXTV_AVX2 inline void fixed_take_data(fixed_state& s, list_cursor& c, std::int32_t end, bool all)
 {
     do {
-        if (c.next + 4 <= end && consecutive4(c.idx + c.next)) {
+        if (next_four_in_run(c, end)) {
             fixed_data_four(s, c.idx[c.next]);
             c.next += 4;
         } else {
@@ -108,8 +108,8 @@ PIXTV_AVX2 inline __m256d fixed_blend4(const double* step, const double* acc,
 
 // The blend of the cursor's region entries, in list order, while their
 // pixel lies below `limit`. Only for strictly increasing lists: then each
-// pixel is written once, and four entries j .. j + 3 are four consecutive
-// pixels exactly when their first and last pixels are three apart.
+// pixel is written once. A run of consecutive pixels is blended four at a
+// time with no further look at its indices.
 PIXTV_AVX2 inline void fixed_blend_below(double* u, const fixed_work& w, list_cursor& c,
                                          std::int32_t limit, const fixed_blend& b,
                                          const fixed_blend4_consts& b4)
@@ -117,14 +117,16 @@ PIXTV_AVX2 inline void fixed_blend_below(double* u, const fixed_work& w, list_cu
     const std::int32_t* idx = c.idx;
     std::int32_t j = c.next;
     while (j < c.count && idx[j] < limit) {
+        if (c.run_end <= j)
+            c.run_end = run_end_from(idx, j, c.count);
+        // Entries j .. stop - 1: consecutive pixels from r on, below limit.
         const std::int32_t r = idx[j];
-        if (j + 4 <= c.count && r < limit - 3 && idx[j + 3] == r + 3) {
-            _mm256_storeu_pd(u + r, fixed_blend4(w.step + j, w.acc + j, b4));
-            j += 4;
-        } else {
-            u[r] = fixed_blended(w.step[j], w.acc[j], b);
-            ++j;
-        }
+        const std::int32_t stop = c.run_end - j > limit - r ? j + (limit - r) : c.run_end;
+        double* const u_run = u + (r - j);  // the pixel of entry i is u_run[i]
+        for (; j + 4 <= stop; j += 4)
+            _mm256_storeu_pd(u_run + j, fixed_blend4(w.step + j, w.acc + j, b4));
+        for (; j < stop; ++j)
+            u_run[j] = fixed_blended(w.step[j], w.acc[j], b);
     }
     c.next = j;
 }

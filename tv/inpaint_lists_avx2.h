@@ -32,6 +32,50 @@ PIXTV_AVX2 inline bool consecutive4(const std::int32_t* idx)
     return _mm_movemask_epi8(_mm_cmpeq_epi32(got, want)) == 0xFFFF;
 }
 
+// The end of the run of consecutive pixels that starts at entry `from`
+// (from < count): the first entry k after it with idx[k] other than
+// idx[from] + (k - from), or count. Eight entries per compare.
+PIXTV_AVX2 inline std::int32_t run_end_from(const std::int32_t* idx, std::int32_t from,
+                                            std::int32_t count)
+{
+    const std::int64_t first = idx[from];
+    std::int32_t k = from + 1;
+    // The vector compare wraps where the scalar one could overflow; a
+    // wrapped value is no pixel index, so both end the run at the same entry.
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (; k + 8 <= count; k += 8) {
+        const __m256i want = _mm256_add_epi32(
+            _mm256_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint32_t>(first) +
+                                                        static_cast<std::uint32_t>(k - from))),
+            lanes);
+        const __m256i got = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(idx + k));
+        const unsigned same = static_cast<unsigned>(
+            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(got, want))));
+        if (same != 0xFF)
+            return k + __builtin_ctz(~same);
+    }
+    while (k < count && idx[k] == first + (k - from))
+        ++k;
+    return k;
+}
+
+// Whether the cursor's next four entries are four consecutive pixels, all
+// before entry `end`. The run they belong to is measured once, when the
+// cursor enters it, so that the entries of a long run are taken four at a
+// time without looking at their indices again.
+PIXTV_AVX2 inline bool next_four_in_run(list_cursor& c, std::int32_t end)
+{
+    if (c.next + 4 > end)
+        return false;
+    if (c.run_end < c.next + 4) {
+        // A known run that ends within the four: they are not consecutive.
+        if (c.run_end > c.next)
+            return false;
+        c.run_end = run_end_from(c.idx, c.next, c.count);
+    }
+    return c.run_end >= c.next + 4;
+}
+
 // The end of the ready entries: the cursor's entries, in list order, up to
 // the first whose pixel is not below `done`. Eight entries per compare.
 PIXTV_AVX2 inline std::int32_t ready_end(const list_cursor& c, std::int32_t end,
