@@ -175,6 +175,9 @@ PIXTV_AVX2 void fixed_sweep_avx2(double* u, const double* f, const inpaint_lists
         const std::int32_t terms = M - 1;
         const __m256d eps4 = _mm256_set1_pd(k.eps);
         const __m256d zero = _mm256_setzero_pd();
+        // Column -1 has no terms: the first column gets 0.0 from its left.
+        for (std::int32_t q = 0; q < M; ++q)
+            grad[column(0) + q] = 0.0;
         for (std::int32_t j = 0; j < N - 1; ++j) {
             const std::int32_t base = j * M;
             // The terms of column j read columns j and j + 1.
@@ -188,13 +191,12 @@ PIXTV_AVX2 void fixed_sweep_avx2(double* u, const double* f, const inpaint_lists
             const double* uj = u + base;
             double* gj = grad + column(j);
             double* gn = grad + column(j + 1);
-            const bool first = j == 0;
             std::int32_t q = 0;
             __m256d r_prev = zero;
             for (; q + 4 <= terms; q += 4) {
                 const tv_terms4 t = tv_terms_at(uj + q, uj + M + q, eps4);
                 tv = add_lanes_in_order(tv, t.mag);
-                const __m256d left = first ? zero : _mm256_loadu_pd(gj + q);
+                const __m256d left = _mm256_loadu_pd(gj + q);
                 const __m256d above = shift_in_row_above(r_prev, t.r);
                 r_prev = t.r;
                 _mm256_storeu_pd(gj + q, tv_gradient(left, above, t));
@@ -209,7 +211,7 @@ PIXTV_AVX2 void fixed_sweep_avx2(double* u, const double* f, const inpaint_lists
                 double mag, r, c;
                 tv_term_at(uj + q, uj + M + q, k.eps, mag, r, c);
                 tv = tv + mag;
-                const double left = first ? 0.0 : gj[q];
+                const double left = gj[q];
                 gj[q] = tv_gradient_at(left, above, r, c);
                 gn[q] = 0.0 + c;
                 above = r;
