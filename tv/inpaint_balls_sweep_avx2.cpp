@@ -211,33 +211,25 @@ PIXTV_AVX2 void balls_sweep_avx2(double* u, const double* f, const inpaint_lists
             c[q] = 0.0;
         if (blend.pending)
             balls_blend_range(u, f, work, 0, M, blend, b4);
-        for (std::int32_t j = 0; j < N; ++j) {
+        for (std::int32_t j = 0; j + 1 < N; ++j) {
             const std::int32_t base = j * M;
             region_end = ready_end(region, region_end, base);
             data_end = ready_end(data, data_end, base);
-            const bool last = j + 1 == N;
             // The terms of column j read column j + 1: blend it first. It
             // reads the previous gradient there, which this step leaves.
-            if (blend.pending && !last)
+            if (blend.pending)
                 balls_blend_range(u, f, work, base + M, base + 2 * M, blend, b4);
             const double* uj = u + base;
             std::int32_t q = 0;
             __m256d r_prev = zero;
             for (; q + 4 <= terms; q += 4) {
-                __m256d g;
-                if (!last) {
-                    const tv_terms4 t = tv_terms_at(uj + q, uj + M + q, eps4);
-                    tv = add_lanes_in_order(tv, t.mag);
-                    const __m256d left = _mm256_add_pd(zero, _mm256_loadu_pd(c + q));
-                    const __m256d above = shift_in_row_above(r_prev, t.r);
-                    r_prev = t.r;
-                    _mm256_storeu_pd(c + q, t.c);
-                    g = tv_gradient(left, above, t);
-                } else {
-                    // The last column only receives from the terms at its left.
-                    g = _mm256_add_pd(zero, _mm256_loadu_pd(c + q));
-                }
-                balls_finish4(grad + base + q, acc + base + q, g, a_i);
+                const tv_terms4 t = tv_terms_at(uj + q, uj + M + q, eps4);
+                tv = add_lanes_in_order(tv, t.mag);
+                const __m256d left = _mm256_add_pd(zero, _mm256_loadu_pd(c + q));
+                const __m256d above = shift_in_row_above(r_prev, t.r);
+                r_prev = t.r;
+                _mm256_storeu_pd(c + q, t.c);
+                balls_finish4(grad + base + q, acc + base + q, tv_gradient(left, above, t), a_i);
                 if (region.next < region_end)
                     balls_take_region(s, whole, region, region_end, false);
                 if (data.next < data_end)
@@ -245,22 +237,17 @@ PIXTV_AVX2 void balls_sweep_avx2(double* u, const double* f, const inpaint_lists
             }
             double above = q > 0 ? last_lane(r_prev) : 0.0;
             for (; q < terms; ++q) {
-                double g;
-                if (!last) {
-                    double mag, r, cc;
-                    tv_term_at(uj + q, uj + M + q, k.eps, mag, r, cc);
-                    tv = tv + mag;
-                    g = tv_gradient_at(0.0 + c[q], above, r, cc);
-                    c[q] = cc;
-                    above = r;
-                } else {
-                    g = 0.0 + c[q];
-                }
+                double mag, r, cc;
+                tv_term_at(uj + q, uj + M + q, k.eps, mag, r, cc);
+                tv = tv + mag;
+                const double g = tv_gradient_at(0.0 + c[q], above, r, cc);
+                c[q] = cc;
+                above = r;
                 grad[base + q] = g;
                 acc[base + q] = k.a_i * g + acc[base + q];
             }
             // The last row is no term base: it only receives from the term
-            // above (in the last column from nothing: above stays 0.0).
+            // above.
             const double g_last = 0.0 + above;
             grad[base + terms] = g_last;
             acc[base + terms] = k.a_i * g_last + acc[base + terms];
@@ -268,6 +255,25 @@ PIXTV_AVX2 void balls_sweep_avx2(double* u, const double* f, const inpaint_lists
                 balls_take_region(s, whole, region, region_end, true);
             if (data.next < data_end)
                 balls_take_data(s, whole, data, data_end, true);
+        }
+        // The last column only receives from the terms at its left; its
+        // last row receives nothing (0.0 + c[M - 1], which stays 0.0).
+        const std::int32_t base = (N - 1) * M;
+        region_end = ready_end(region, region_end, base);
+        data_end = ready_end(data, data_end, base);
+        std::int32_t q = 0;
+        for (; q + 4 <= M; q += 4) {
+            balls_finish4(grad + base + q, acc + base + q,
+                          _mm256_add_pd(zero, _mm256_loadu_pd(c + q)), a_i);
+            if (region.next < region_end)
+                balls_take_region(s, whole, region, region_end, false);
+            if (data.next < data_end)
+                balls_take_data(s, whole, data, data_end, false);
+        }
+        for (; q < M; ++q) {
+            const double g = 0.0 + c[q];
+            grad[base + q] = g;
+            acc[base + q] = k.a_i * g + acc[base + q];
         }
     } else {
         // No TV terms: every gradient entry is 0.0.
