@@ -15,7 +15,9 @@
 namespace {
 
 struct balls_state {
+    const double* u;
     const double* f;
+    const double* grad;
     const double* acc;
     __m256d L, L_centre;
     double L1, L_centre1;
@@ -23,45 +25,37 @@ struct balls_state {
     __m256d data;    // inner, data_sq, data_step_sq, data_acc_sq
 };
 
-// Where a list entry finds the gradient and u of its pixel p: g[p - off]
-// and u[p - off] (the whole images, or a ring column that starts at off).
-struct entry_view {
-    const double* g;
-    const double* u;
-    std::int32_t off;
-};
-
-PIXTV_AVX2 inline void balls_region_one(balls_state& s, const entry_view& v, std::int32_t r)
+PIXTV_AVX2 inline void balls_region_one(balls_state& s, std::int32_t r)
 {
-    const double g = v.g[r - v.off];
-    const double t = (s.L1 * v.u[r - v.off] - g) - s.L_centre1;
+    const double g = s.grad[r];
+    const double t = (s.L1 * s.u[r] - g) - s.L_centre1;
     const double a = s.acc[r];
     s.region = _mm256_add_pd(s.region, _mm256_set_pd(a * a, t * t, g * g, g));
 }
 
-PIXTV_AVX2 inline void balls_region_four(balls_state& s, const entry_view& v, std::int32_t r)
+PIXTV_AVX2 inline void balls_region_four(balls_state& s, std::int32_t r)
 {
-    const __m256d g = _mm256_loadu_pd(v.g + (r - v.off));
-    const __m256d u = _mm256_loadu_pd(v.u + (r - v.off));
+    const __m256d g = _mm256_loadu_pd(s.grad + r);
+    const __m256d u = _mm256_loadu_pd(s.u + r);
     const __m256d t = _mm256_sub_pd(_mm256_sub_pd(_mm256_mul_pd(s.L, u), g), s.L_centre);
     const __m256d a = _mm256_loadu_pd(s.acc + r);
     s.region = add_in_order(s.region, transpose(g, _mm256_mul_pd(g, g), _mm256_mul_pd(t, t),
                                                 _mm256_mul_pd(a, a)));
 }
 
-PIXTV_AVX2 inline void balls_data_one(balls_state& s, const entry_view& v, std::int32_t d)
+PIXTV_AVX2 inline void balls_data_one(balls_state& s, std::int32_t d)
 {
-    const double g = v.g[d - v.off];
+    const double g = s.grad[d];
     const double f_d = s.f[d];
-    const double t = s.L1 * (v.u[d - v.off] - f_d) - g;
+    const double t = s.L1 * (s.u[d] - f_d) - g;
     const double a = s.acc[d];
     s.data = _mm256_add_pd(s.data, _mm256_set_pd(a * a, t * t, g * g, g * f_d));
 }
 
-PIXTV_AVX2 inline void balls_data_four(balls_state& s, const entry_view& v, std::int32_t d)
+PIXTV_AVX2 inline void balls_data_four(balls_state& s, std::int32_t d)
 {
-    const __m256d g = _mm256_loadu_pd(v.g + (d - v.off));
-    const __m256d u = _mm256_loadu_pd(v.u + (d - v.off));
+    const __m256d g = _mm256_loadu_pd(s.grad + d);
+    const __m256d u = _mm256_loadu_pd(s.u + d);
     const __m256d f_d = _mm256_loadu_pd(s.f + d);
     const __m256d t = _mm256_sub_pd(_mm256_mul_pd(s.L, _mm256_sub_pd(u, f_d)), g);
     const __m256d a = _mm256_loadu_pd(s.acc + d);
@@ -69,35 +63,28 @@ PIXTV_AVX2 inline void balls_data_four(balls_state& s, const entry_view& v, std:
                                             _mm256_mul_pd(t, t), _mm256_mul_pd(a, a)));
 }
 
-PIXTV_AVX2 inline void balls_take_region(balls_state& s, const entry_view& v, list_cursor& c,
-                                         std::int32_t end, bool all)
-{
-    do {
-        if (next_four_in_run(c, end)) {
-            balls_region_four(s, v, c.idx[c.next]);
-            c.next += 4;
-        } else {
-            const std::int32_t stop = c.next + 4 < end ? c.next + 4 : end;
-            for (; c.next < stop; ++c.next)
-                balls_region_one(s, v, c.idx[c.next]);
-        }
-    } while (all && c.next < end);
-}
+// The two lists' entries, for take_ready.
+struct balls_region_entries {
+    PIXTV_AVX2 static void one(balls_state& s, std::int32_t, std::int32_t r)
+    {
+        balls_region_one(s, r);
+    }
+    PIXTV_AVX2 static void four(balls_state& s, std::int32_t, std::int32_t r)
+    {
+        balls_region_four(s, r);
+    }
+};
 
-PIXTV_AVX2 inline void balls_take_data(balls_state& s, const entry_view& v, list_cursor& c,
-                                       std::int32_t end, bool all)
-{
-    do {
-        if (next_four_in_run(c, end)) {
-            balls_data_four(s, v, c.idx[c.next]);
-            c.next += 4;
-        } else {
-            const std::int32_t stop = c.next + 4 < end ? c.next + 4 : end;
-            for (; c.next < stop; ++c.next)
-                balls_data_one(s, v, c.idx[c.next]);
-        }
-    } while (all && c.next < end);
-}
+struct balls_data_entries {
+    PIXTV_AVX2 static void one(balls_state& s, std::int32_t, std::int32_t d)
+    {
+        balls_data_one(s, d);
+    }
+    PIXTV_AVX2 static void four(balls_state& s, std::int32_t, std::int32_t d)
+    {
+        balls_data_four(s, d);
+    }
+};
 
 struct balls_consts4 {
     __m256d s_y_region, s_y_data, s_z_region, s_z_data, tau, complement, centre, L, L_centre;
@@ -182,7 +169,9 @@ PIXTV_AVX2 void balls_sweep_avx2(double* u, const double* f, const inpaint_lists
                                  const inpaint_consts& k, const balls_blend& blend,
                                  balls_sums& sums)
 {
-    balls_state s{f,
+    balls_state s{u,
+                  f,
+                  work.grad,
                   work.acc,
                   _mm256_set1_pd(k.L),
                   _mm256_set1_pd(k.L_centre),
@@ -199,7 +188,6 @@ PIXTV_AVX2 void balls_sweep_avx2(double* u, const double* f, const inpaint_lists
     const balls_consts4 b4 = broadcast(blend);
     const __m256d a_i = _mm256_set1_pd(k.a_i);
     const __m256d zero = _mm256_setzero_pd();
-    const entry_view whole{grad, u, 0};
 
     if (M >= 2 && N >= 2) {
         const std::int32_t terms = M - 1;
@@ -231,9 +219,9 @@ PIXTV_AVX2 void balls_sweep_avx2(double* u, const double* f, const inpaint_lists
                 _mm256_storeu_pd(c + q, t.c);
                 balls_finish4(grad + base + q, acc + base + q, tv_gradient(left, above, t), a_i);
                 if (region.next < region_end)
-                    balls_take_region(s, whole, region, region_end, false);
+                    take_ready<balls_region_entries>(s, region, region_end, false);
                 if (data.next < data_end)
-                    balls_take_data(s, whole, data, data_end, false);
+                    take_ready<balls_data_entries>(s, data, data_end, false);
             }
             double above = q > 0 ? last_lane(r_prev) : 0.0;
             for (; q < terms; ++q) {
@@ -252,9 +240,9 @@ PIXTV_AVX2 void balls_sweep_avx2(double* u, const double* f, const inpaint_lists
             grad[base + terms] = g_last;
             acc[base + terms] = k.a_i * g_last + acc[base + terms];
             if (region.next < region_end)
-                balls_take_region(s, whole, region, region_end, true);
+                take_ready<balls_region_entries>(s, region, region_end, true);
             if (data.next < data_end)
-                balls_take_data(s, whole, data, data_end, true);
+                take_ready<balls_data_entries>(s, data, data_end, true);
         }
         // The last column only receives from the terms at its left; its
         // last row receives nothing (0.0 + c[M - 1], which stays 0.0).
@@ -266,9 +254,9 @@ PIXTV_AVX2 void balls_sweep_avx2(double* u, const double* f, const inpaint_lists
             balls_finish4(grad + base + q, acc + base + q,
                           _mm256_add_pd(zero, _mm256_loadu_pd(c + q)), a_i);
             if (region.next < region_end)
-                balls_take_region(s, whole, region, region_end, false);
+                take_ready<balls_region_entries>(s, region, region_end, false);
             if (data.next < data_end)
-                balls_take_data(s, whole, data, data_end, false);
+                take_ready<balls_data_entries>(s, data, data_end, false);
         }
         for (; q < M; ++q) {
             const double g = 0.0 + c[q];
@@ -287,9 +275,9 @@ PIXTV_AVX2 void balls_sweep_avx2(double* u, const double* f, const inpaint_lists
     }
     // Every gradient entry is final now.
     if (region.next < region.count)
-        balls_take_region(s, whole, region, region.count, true);
+        take_ready<balls_region_entries>(s, region, region.count, true);
     if (data.next < data.count)
-        balls_take_data(s, whole, data, data.count, true);
+        take_ready<balls_data_entries>(s, data, data.count, true);
     sums = balls_sums{tv,
                       lane(s.region, 0),
                       lane(s.region, 1),

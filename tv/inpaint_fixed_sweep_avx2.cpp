@@ -54,36 +54,33 @@ PIXTV_AVX2 inline void fixed_data_four(fixed_state& s, std::int32_t d)
     s.inner = add_lanes_in_order(s.inner, gf);
 }
 
-// Up to four ready region entries; `all` takes every ready one.
-PIXTV_AVX2 inline void fixed_take_region(fixed_state& s, list_cursor& c, std::int32_t end, bool all)
+PIXTV_AVX2 inline void fixed_data_one(fixed_state& s, std::int32_t d)
 {
-    do {
-        if (next_four_in_run(c, end)) {
-            fixed_region_four(s, c.next, c.idx[c.next]);
-            c.next += 4;
-        } else {
-            const std::int32_t stop = c.next + 4 < end ? c.next + 4 : end;
-            for (; c.next < stop; ++c.next)
-                fixed_region_one(s, c.next, c.idx[c.next]);
-        }
-    } while (all && c.next < end);
+    s.inner = s.inner + s.grad[d - s.off] * s.f[d];
 }
 
-PIXTV_AVX2 inline void fixed_take_data(fixed_state& s, list_cursor& c, std::int32_t end, bool all)
-{
-    do {
-        if (next_four_in_run(c, end)) {
-            fixed_data_four(s, c.idx[c.next]);
-            c.next += 4;
-        } else {
-            const std::int32_t stop = c.next + 4 < end ? c.next + 4 : end;
-            for (; c.next < stop; ++c.next) {
-                const std::int32_t d = c.idx[c.next];
-                s.inner = s.inner + s.grad[d - s.off] * s.f[d];
-            }
-        }
-    } while (all && c.next < end);
-}
+// The two lists' entries, for take_ready.
+struct fixed_region_entries {
+    PIXTV_AVX2 static void one(fixed_state& s, std::int32_t j, std::int32_t r)
+    {
+        fixed_region_one(s, j, r);
+    }
+    PIXTV_AVX2 static void four(fixed_state& s, std::int32_t j, std::int32_t r)
+    {
+        fixed_region_four(s, j, r);
+    }
+};
+
+struct fixed_data_entries {
+    PIXTV_AVX2 static void one(fixed_state& s, std::int32_t, std::int32_t d)
+    {
+        fixed_data_one(s, d);
+    }
+    PIXTV_AVX2 static void four(fixed_state& s, std::int32_t, std::int32_t d)
+    {
+        fixed_data_four(s, d);
+    }
+};
 
 struct fixed_blend4_consts {
     __m256d s_y, s_z, tau, complement, centre;
@@ -202,9 +199,9 @@ PIXTV_AVX2 void fixed_sweep_avx2(double* u, const double* f, const inpaint_lists
                 _mm256_storeu_pd(gj + q, tv_gradient(left, above, t));
                 _mm256_storeu_pd(gn + q, _mm256_add_pd(zero, t.c));
                 if (region.next < region_end)
-                    fixed_take_region(s, region, region_end, false);
+                    take_ready<fixed_region_entries>(s, region, region_end, false);
                 if (data.next < data_end)
-                    fixed_take_data(s, data, data_end, false);
+                    take_ready<fixed_data_entries>(s, data, data_end, false);
             }
             double above = q > 0 ? last_lane(r_prev) : 0.0;
             for (; q < terms; ++q) {
@@ -220,9 +217,9 @@ PIXTV_AVX2 void fixed_sweep_avx2(double* u, const double* f, const inpaint_lists
             gj[terms] = 0.0 + above;
             gn[terms] = 0.0;
             if (region.next < region_end)
-                fixed_take_region(s, region, region_end, true);
+                take_ready<fixed_region_entries>(s, region, region_end, true);
             if (data.next < data_end)
-                fixed_take_data(s, data, data_end, true);
+                take_ready<fixed_data_entries>(s, data, data_end, true);
         }
         // The last column holds its only contributions already.
     } else {
@@ -240,15 +237,15 @@ PIXTV_AVX2 void fixed_sweep_avx2(double* u, const double* f, const inpaint_lists
         region_end = ready_end(region, region_end, last);
         data_end = ready_end(data, data_end, last);
         if (region.next < region_end)
-            fixed_take_region(s, region, region_end, true);
+            take_ready<fixed_region_entries>(s, region, region_end, true);
         if (data.next < data_end)
-            fixed_take_data(s, data, data_end, true);
+            take_ready<fixed_data_entries>(s, data, data_end, true);
         s.off = offset_of(N - 1);
     }
     if (region.next < region.count)
-        fixed_take_region(s, region, region.count, true);
+        take_ready<fixed_region_entries>(s, region, region.count, true);
     if (data.next < data.count)
-        fixed_take_data(s, data, data.count, true);
+        take_ready<fixed_data_entries>(s, data, data.count, true);
     sums = fixed_sums{tv, lane(s.region, 0), lane(s.region, 1), lane(s.region, 2),
                       lane(s.region, 3), s.inner};
 }

@@ -1,6 +1,6 @@
 // AVX2 helpers of both inpainting sweeps (fixed data and two balls): the
-// in-order sums of list entries four at a time, and the cursor over the
-// ready entries of a list.
+// cursor over the ready entries of a list, which takes them four at a time
+// where it can, and the in-order sums of four entries.
 //
 // Both sweeps go column by column, four rows at a time, as tv_pass_avx2.
 // Once column j - 1 is done, the gradient of every pixel before column j is
@@ -74,6 +74,26 @@ PIXTV_AVX2 inline bool next_four_in_run(list_cursor& c, std::int32_t end)
         c.run_end = run_end_from(c.idx, c.next, c.count);
     }
     return c.run_end >= c.next + 4;
+}
+
+// Takes the cursor's ready entries (those before entry `end`) in list
+// order: four at a time where they are four consecutive pixels, else up to
+// four one by one; once, or until none is ready when `all`. Entry supplies
+// one(state, j, p) and four(state, j, p) for entry j at pixel p (and the
+// three after it).
+template <typename Entry, typename State>
+PIXTV_AVX2 inline void take_ready(State& s, list_cursor& c, std::int32_t end, bool all)
+{
+    do {
+        if (next_four_in_run(c, end)) {
+            Entry::four(s, c.next, c.idx[c.next]);
+            c.next += 4;
+        } else {
+            const std::int32_t stop = c.next + 4 < end ? c.next + 4 : end;
+            for (; c.next < stop; ++c.next)
+                Entry::one(s, c.next, c.idx[c.next]);
+        }
+    } while (all && c.next < end);
 }
 
 // The end of the ready entries: the cursor's entries, in list order, up to
