@@ -103,10 +103,5 @@ solve_status solve_denoise_using(const denoise_kernels& kernels, double* u, cons
     work_release(acc_storage);
     work_release(tmp_storage);
     frame_finish(saved);
-
-    if (!have_storage)
-        return solve_no_memory;
-    iterations = static_cast<double>(i);
-    gap = tv - dual;
-    return solve_ok;
+    return frame_results(have_storage, i, tv, dual, iterations, gap);
 }

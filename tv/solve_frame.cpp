@@ -21,6 +21,16 @@ void frame_finish(const saved_interrupt& saved)
         sigaction(SIGINT, &saved.previous, nullptr);
 }
 
+solve_status frame_results(bool had_storage, std::int32_t completed, double tv, double dual,
+                           double& iterations, double& gap)
+{
+    if (!had_storage)
+        return solve_no_memory;
+    iterations = static_cast<double>(completed);
+    gap = tv - dual;
+    return solve_ok;
+}
+
 bool frame_should_stop(double tol, double tv, double dual)
 {
     if (tol > tv - dual)

@@ -5,6 +5,8 @@
 #include <csignal>
 #include <cstdint>
 
+#include "tv/solve_status.h"
+
 enum weight_schedule {
     schedule_linear,    // weight of iteration k: (k + 1) / 2
     schedule_quadratic  // weight of iteration k: (k + 1)^2 / 2
@@ -21,6 +23,12 @@ saved_interrupt frame_start();
 
 // Puts back the SIGINT disposition that frame_start replaced.
 void frame_finish(const saved_interrupt& saved);
+
+// The end of a solve, once its storage is released: solve_no_memory
+// without storage (nothing written), else iterations = completed and
+// gap = tv - dual of the last evaluation.
+solve_status frame_results(bool had_storage, std::int32_t completed, double tv, double dual,
+                           double& iterations, double& gap);
 
 // The stopping test: the gap fell below tol, or the user interrupted.
 bool frame_should_stop(double tol, double tv, double dual);

@@ -123,10 +123,5 @@ solve_status solve_inpaint_balls_using(const inpaint_kernels& kernels, double* u
     work_release(acc_storage);
     work_release(grad_storage);
     frame_finish(saved);
-
-    if (!have_storage)
-        return solve_no_memory;
-    iterations = static_cast<double>(i);
-    gap = tv - dual;
-    return solve_ok;
+    return frame_results(have_storage, i, tv, dual, iterations, gap);
 }
