@@ -239,6 +239,19 @@ Outcome check_case(const Case& c)
 
 // A seeded draw of one case. Most cases are ordinary so that the solve
 // runs long enough to matter; the rest bend one parameter to an edge.
+// The parameters a user would pick for the case's image and lists, with no
+// tolerance and no interrupt: every run goes to its cap.
+void use_realistic_parameters(Case& c)
+{
+    c.eps = 1e-2;
+    c.L = 8.0 / c.eps;
+    c.region_radius = 0.2 * std::sqrt(static_cast<double>(c.region.size()));
+    c.data_radius = 0.05 * std::sqrt(static_cast<double>(c.data.size()));
+    c.region_centre = 0.5;
+    c.tol = -inf;
+    c.interrupt_poll = 0;
+}
+
 Case draw_case(solver_kind solver, int index)
 {
     Rng rng{0x9E3779B97F4A7C15ULL ^ (static_cast<std::uint64_t>(index) * 1000003ULL +
@@ -306,14 +319,8 @@ TEST(FastVsReferenceInpaint, LargerImagesWithListsInPixelOrder)
                 c.N = size.N;
                 c.f = noisy_scene(c.M, c.N, 0.2, rng.state);
                 draw_lists(c.M, c.N, kind, solver == two_balls, rng, c.region, c.data);
-                c.eps = 1e-2;
-                c.L = 8.0 / c.eps;
-                c.region_radius = 0.2 * std::sqrt(static_cast<double>(c.region.size()));
-                c.data_radius = 0.05 * std::sqrt(static_cast<double>(c.data.size()));
-                c.region_centre = 0.5;
-                c.tol = -inf;
+                use_realistic_parameters(c);
                 c.max_iter = 25;
-                c.interrupt_poll = 0;
                 c.label = std::string(solver == fixed_data ? "fixed" : "balls") + " " +
                           std::to_string(c.M) + "x" + std::to_string(c.N) + " " +
                           list_kind_name(kind);
@@ -328,13 +335,7 @@ TEST(FastVsReferenceInpaint, ToleranceThatFiresMidRun)
     for (solver_kind solver : {fixed_data, two_balls})
         for (int index = 0; index < 30; ++index) {
             Case c = draw_case(solver, 2000 + index);
-            c.eps = 1e-2;
-            c.L = 8.0 / c.eps;
-            c.region_radius = 0.2 * std::sqrt(static_cast<double>(c.region.size()));
-            c.data_radius = 0.05 * std::sqrt(static_cast<double>(c.data.size()));
-            c.region_centre = 0.5;
-            c.tol = -inf;
-            c.interrupt_poll = 0;
+            use_realistic_parameters(c);
             c.max_iter = 5 + index * 3;
             const Outcome capped = run(c, nullptr, true);
             c.tol = std::nextafter(capped.gap, inf);

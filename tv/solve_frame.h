@@ -1,5 +1,6 @@
 // Pieces of the accelerated scheme shared by every TV solver: the interrupt
-// set-up around a solve, the stopping test, the weight rules and the blend.
+// set-up around a solve, its results, the stopping test, the weight rules
+// and the blend.
 #pragma once
 
 #include <csignal>
