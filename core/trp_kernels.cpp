@@ -41,14 +41,7 @@ void newton_sums(const double* g, const double* lam, double* w2, double m, std::
         t = t + lane1(r);
     }
 #endif
-    for (; i < n; ++i) {
-        if (fill)
-            w2[i] = g[i] * g[i];
-        const double d = lam[i] + m;
-        const double d2 = d * d;
-        s = s + w2[i] / d2;
-        t = t + w2[i] / (d2 * d);
-    }
+    trp_newton_sums_from(g, lam, w2, fill, m, i, n, s, t);
     s_out = s;
     t_out = t;
 }

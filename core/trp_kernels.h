@@ -25,6 +25,21 @@ void trp_newton_sums(const double* g, const double* lam, double* w2, bool fill, 
 void trp_newton_sums_portable(const double* g, const double* lam, double* w2, bool fill,
                               double m, std::int32_t n, double& s, double& t);
 
+// The plain loop of the Newton sums over entries i .. n - 1, one at a time,
+// continuing the running sums s and t: the tail of every kernel above.
+inline void trp_newton_sums_from(const double* g, const double* lam, double* w2, bool fill,
+                                 double m, std::int32_t i, std::int32_t n, double& s, double& t)
+{
+    for (; i < n; ++i) {
+        if (fill)
+            w2[i] = g[i] * g[i];
+        const double d = lam[i] + m;
+        const double d2 = d * d;
+        s = s + w2[i] / d2;
+        t = t + w2[i] / (d2 * d);
+    }
+}
+
 #if defined(PIXTV_HAVE_X86_KERNELS)
 // Four entries at a time; only for a CPU that has AVX.
 void trp_newton_sums_avx(const double* g, const double* lam, double* w2, bool fill, double m,

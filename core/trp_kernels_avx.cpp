@@ -31,14 +31,7 @@ PIXTV_AVX void newton_sums_avx(const double* g, const double* lam, double* w2, d
         s = add_lanes_in_order(s, _mm256_div_pd(w, d2));
         t = add_lanes_in_order(t, _mm256_div_pd(w, _mm256_mul_pd(d2, d)));
     }
-    for (; i < n; ++i) {
-        if (fill)
-            w2[i] = g[i] * g[i];
-        const double d = lam[i] + m;
-        const double d2 = d * d;
-        s = s + w2[i] / d2;
-        t = t + w2[i] / (d2 * d);
-    }
+    trp_newton_sums_from(g, lam, w2, fill, m, i, n, s, t);
     s_out = s;
     t_out = t;
 }
