@@ -25,64 +25,45 @@ struct balls_state {
     __m256d data;    // inner, data_sq, data_step_sq, data_acc_sq
 };
 
-PIXTV_AVX2 inline void balls_region_one(balls_state& s, std::int32_t r)
-{
-    const double g = s.grad[r];
-    const double t = (s.L1 * s.u[r] - g) - s.L_centre1;
-    const double a = s.acc[r];
-    s.region = _mm256_add_pd(s.region, _mm256_set_pd(a * a, t * t, g * g, g));
-}
-
-PIXTV_AVX2 inline void balls_region_four(balls_state& s, std::int32_t r)
-{
-    const __m256d g = _mm256_loadu_pd(s.grad + r);
-    const __m256d u = _mm256_loadu_pd(s.u + r);
-    const __m256d t = _mm256_sub_pd(_mm256_sub_pd(_mm256_mul_pd(s.L, u), g), s.L_centre);
-    const __m256d a = _mm256_loadu_pd(s.acc + r);
-    s.region = add_in_order(s.region, transpose(g, _mm256_mul_pd(g, g), _mm256_mul_pd(t, t),
-                                                _mm256_mul_pd(a, a)));
-}
-
-PIXTV_AVX2 inline void balls_data_one(balls_state& s, std::int32_t d)
-{
-    const double g = s.grad[d];
-    const double f_d = s.f[d];
-    const double t = s.L1 * (s.u[d] - f_d) - g;
-    const double a = s.acc[d];
-    s.data = _mm256_add_pd(s.data, _mm256_set_pd(a * a, t * t, g * g, g * f_d));
-}
-
-PIXTV_AVX2 inline void balls_data_four(balls_state& s, std::int32_t d)
-{
-    const __m256d g = _mm256_loadu_pd(s.grad + d);
-    const __m256d u = _mm256_loadu_pd(s.u + d);
-    const __m256d f_d = _mm256_loadu_pd(s.f + d);
-    const __m256d t = _mm256_sub_pd(_mm256_mul_pd(s.L, _mm256_sub_pd(u, f_d)), g);
-    const __m256d a = _mm256_loadu_pd(s.acc + d);
-    s.data = add_in_order(s.data, transpose(_mm256_mul_pd(g, f_d), _mm256_mul_pd(g, g),
-                                            _mm256_mul_pd(t, t), _mm256_mul_pd(a, a)));
-}
-
-// The two lists' entries, for take_ready.
+// The two lists' entries, for take_ready: one(s, j, p) and four(s, j, p)
+// for entry j at pixel p (and the three after it).
 struct balls_region_entries {
     PIXTV_AVX2 static void one(balls_state& s, std::int32_t, std::int32_t r)
     {
-        balls_region_one(s, r);
+        const double g = s.grad[r];
+        const double t = (s.L1 * s.u[r] - g) - s.L_centre1;
+        const double a = s.acc[r];
+        s.region = _mm256_add_pd(s.region, _mm256_set_pd(a * a, t * t, g * g, g));
     }
     PIXTV_AVX2 static void four(balls_state& s, std::int32_t, std::int32_t r)
     {
-        balls_region_four(s, r);
+        const __m256d g = _mm256_loadu_pd(s.grad + r);
+        const __m256d u = _mm256_loadu_pd(s.u + r);
+        const __m256d t = _mm256_sub_pd(_mm256_sub_pd(_mm256_mul_pd(s.L, u), g), s.L_centre);
+        const __m256d a = _mm256_loadu_pd(s.acc + r);
+        s.region = add_in_order(s.region, transpose(g, _mm256_mul_pd(g, g), _mm256_mul_pd(t, t),
+                                                    _mm256_mul_pd(a, a)));
     }
 };
 
 struct balls_data_entries {
     PIXTV_AVX2 static void one(balls_state& s, std::int32_t, std::int32_t d)
     {
-        balls_data_one(s, d);
+        const double g = s.grad[d];
+        const double f_d = s.f[d];
+        const double t = s.L1 * (s.u[d] - f_d) - g;
+        const double a = s.acc[d];
+        s.data = _mm256_add_pd(s.data, _mm256_set_pd(a * a, t * t, g * g, g * f_d));
     }
     PIXTV_AVX2 static void four(balls_state& s, std::int32_t, std::int32_t d)
     {
-        balls_data_four(s, d);
+        const __m256d g = _mm256_loadu_pd(s.grad + d);
+        const __m256d u = _mm256_loadu_pd(s.u + d);
+        const __m256d f_d = _mm256_loadu_pd(s.f + d);
+        const __m256d t = _mm256_sub_pd(_mm256_mul_pd(s.L, _mm256_sub_pd(u, f_d)), g);
+        const __m256d a = _mm256_loadu_pd(s.acc + d);
+        s.data = add_in_order(s.data, transpose(_mm256_mul_pd(g, f_d), _mm256_mul_pd(g, g),
+                                                _mm256_mul_pd(t, t), _mm256_mul_pd(a, a)));
     }
 };
 

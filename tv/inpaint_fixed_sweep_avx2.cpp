@@ -26,59 +26,41 @@ struct fixed_state {
     std::int32_t off;  // the gradient of pixel p is grad[p - off]
 };
 
-PIXTV_AVX2 inline void fixed_region_one(fixed_state& s, std::int32_t j, std::int32_t r)
-{
-    const double g = s.grad[r - s.off];
-    const double t = (s.L1 * s.u[r] - g) - s.L_centre1;
-    s.step[j] = t;
-    const double a = s.a_i1 * g + s.acc[j];
-    s.acc[j] = a;
-    s.region = _mm256_add_pd(s.region, _mm256_set_pd(a * a, t * t, g * g, g));
-}
-
-PIXTV_AVX2 inline void fixed_region_four(fixed_state& s, std::int32_t j, std::int32_t r)
-{
-    const __m256d g = _mm256_loadu_pd(s.grad + (r - s.off));
-    const __m256d t = _mm256_sub_pd(_mm256_sub_pd(_mm256_mul_pd(s.L, _mm256_loadu_pd(s.u + r)), g),
-                                    s.L_centre);
-    _mm256_storeu_pd(s.step + j, t);
-    const __m256d a = _mm256_add_pd(_mm256_mul_pd(s.a_i, g), _mm256_loadu_pd(s.acc + j));
-    _mm256_storeu_pd(s.acc + j, a);
-    s.region = add_in_order(s.region, transpose(g, _mm256_mul_pd(g, g), _mm256_mul_pd(t, t),
-                                                _mm256_mul_pd(a, a)));
-}
-
-PIXTV_AVX2 inline void fixed_data_four(fixed_state& s, std::int32_t d)
-{
-    const __m256d gf = _mm256_mul_pd(_mm256_loadu_pd(s.grad + (d - s.off)), _mm256_loadu_pd(s.f + d));
-    s.inner = add_lanes_in_order(s.inner, gf);
-}
-
-PIXTV_AVX2 inline void fixed_data_one(fixed_state& s, std::int32_t d)
-{
-    s.inner = s.inner + s.grad[d - s.off] * s.f[d];
-}
-
-// The two lists' entries, for take_ready.
+// The two lists' entries, for take_ready: one(s, j, p) and four(s, j, p)
+// for entry j at pixel p (and the three after it).
 struct fixed_region_entries {
     PIXTV_AVX2 static void one(fixed_state& s, std::int32_t j, std::int32_t r)
     {
-        fixed_region_one(s, j, r);
+        const double g = s.grad[r - s.off];
+        const double t = (s.L1 * s.u[r] - g) - s.L_centre1;
+        s.step[j] = t;
+        const double a = s.a_i1 * g + s.acc[j];
+        s.acc[j] = a;
+        s.region = _mm256_add_pd(s.region, _mm256_set_pd(a * a, t * t, g * g, g));
     }
     PIXTV_AVX2 static void four(fixed_state& s, std::int32_t j, std::int32_t r)
     {
-        fixed_region_four(s, j, r);
+        const __m256d g = _mm256_loadu_pd(s.grad + (r - s.off));
+        const __m256d u = _mm256_loadu_pd(s.u + r);
+        const __m256d t = _mm256_sub_pd(_mm256_sub_pd(_mm256_mul_pd(s.L, u), g), s.L_centre);
+        _mm256_storeu_pd(s.step + j, t);
+        const __m256d a = _mm256_add_pd(_mm256_mul_pd(s.a_i, g), _mm256_loadu_pd(s.acc + j));
+        _mm256_storeu_pd(s.acc + j, a);
+        s.region = add_in_order(s.region, transpose(g, _mm256_mul_pd(g, g), _mm256_mul_pd(t, t),
+                                                    _mm256_mul_pd(a, a)));
     }
 };
 
 struct fixed_data_entries {
     PIXTV_AVX2 static void one(fixed_state& s, std::int32_t, std::int32_t d)
     {
-        fixed_data_one(s, d);
+        s.inner = s.inner + s.grad[d - s.off] * s.f[d];
     }
     PIXTV_AVX2 static void four(fixed_state& s, std::int32_t, std::int32_t d)
     {
-        fixed_data_four(s, d);
+        const __m256d g = _mm256_loadu_pd(s.grad + (d - s.off));
+        const __m256d gf = _mm256_mul_pd(g, _mm256_loadu_pd(s.f + d));
+        s.inner = add_lanes_in_order(s.inner, gf);
     }
 };
 
@@ -162,7 +144,9 @@ PIXTV_AVX2 void fixed_sweep_avx2(double* u, const double* f, const inpaint_lists
     double tv = 0.0;
     double* const grad = work.grad;
     // Where column c of the gradient lies, and the offset for its entries.
-    const auto column = [&](std::int32_t c) { return work.ring ? (c % 3) * work.ring_stride : c * M; };
+    const auto column = [&](std::int32_t c) {
+        return work.ring ? (c % 3) * work.ring_stride : c * M;
+    };
     const auto offset_of = [&](std::int32_t c) { return c * M - column(c); };
     list_cursor region{lists.region_idx, lists.n_region, 0};
     list_cursor data{lists.data_idx, lists.n_data, 0};
