@@ -89,8 +89,9 @@ PIXTV_AVX2 inline __m256d in_data4(const unsigned char* flags)
     return _mm256_castsi256_pd(_mm256_cmpgt_epi64(wide, _mm256_setzero_si256()));
 }
 
-// balls_blended for four pixels: both balls' points, then the data ball's
-// where the pixel is listed as observed.
+// balls_blended for four pixels: the region ball's points where no pixel
+// is listed as observed, the data ball's where all are, else both and each
+// pixel's own.
 PIXTV_AVX2 inline __m256d balls_blend4(const double* u, const double* grad, const double* f,
                                        const double* acc, const unsigned char* flags,
                                        const balls_consts4& b)
@@ -99,11 +100,12 @@ PIXTV_AVX2 inline __m256d balls_blend4(const double* u, const double* grad, cons
     const __m256d g = _mm256_loadu_pd(grad);
     const __m256d neg_acc = _mm256_xor_pd(_mm256_loadu_pd(acc), sign_bit);
     const __m256d data = in_data4(flags);
-    const __m256d t_region = _mm256_sub_pd(_mm256_sub_pd(_mm256_mul_pd(b.L, u_p), g), b.L_centre);
-    const __m256d y_region = _mm256_add_pd(_mm256_mul_pd(b.s_y_region, t_region), b.centre);
-    const __m256d z_region = _mm256_add_pd(_mm256_mul_pd(b.s_z_region, neg_acc), b.centre);
     if (_mm256_testz_pd(data, data)) {
         // No observed pixel among the four: f is not needed (nor read).
+        const __m256d t_region =
+            _mm256_sub_pd(_mm256_sub_pd(_mm256_mul_pd(b.L, u_p), g), b.L_centre);
+        const __m256d y_region = _mm256_add_pd(_mm256_mul_pd(b.s_y_region, t_region), b.centre);
+        const __m256d z_region = _mm256_add_pd(_mm256_mul_pd(b.s_z_region, neg_acc), b.centre);
         const __m256d tau_z = _mm256_mul_pd(b.tau, z_region);
         return _mm256_add_pd(_mm256_mul_pd(b.complement, y_region), tau_z);
     }
@@ -111,6 +113,14 @@ PIXTV_AVX2 inline __m256d balls_blend4(const double* u, const double* grad, cons
     const __m256d t_data = _mm256_sub_pd(_mm256_mul_pd(b.L, _mm256_sub_pd(u_p, f_p)), g);
     const __m256d y_data = _mm256_add_pd(_mm256_mul_pd(b.s_y_data, t_data), f_p);
     const __m256d z_data = _mm256_add_pd(f_p, _mm256_mul_pd(b.s_z_data, neg_acc));
+    // testc(data, all ones): no lane of data is clear.
+    if (_mm256_testc_pd(data, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)))) {
+        const __m256d tau_z = _mm256_mul_pd(b.tau, z_data);
+        return _mm256_add_pd(_mm256_mul_pd(b.complement, y_data), tau_z);
+    }
+    const __m256d t_region = _mm256_sub_pd(_mm256_sub_pd(_mm256_mul_pd(b.L, u_p), g), b.L_centre);
+    const __m256d y_region = _mm256_add_pd(_mm256_mul_pd(b.s_y_region, t_region), b.centre);
+    const __m256d z_region = _mm256_add_pd(_mm256_mul_pd(b.s_z_region, neg_acc), b.centre);
     const __m256d y = _mm256_blendv_pd(y_region, y_data, data);
     const __m256d z = _mm256_blendv_pd(z_region, z_data, data);
     const __m256d tau_z = _mm256_mul_pd(b.tau, z);
