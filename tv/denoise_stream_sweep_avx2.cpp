@@ -26,11 +26,13 @@
 
 namespace {
 
-// The terms of a row block go through a small ring and are finished `lag`
-// blocks later, so that the in-order sums of a block do not wait for the
-// square roots and divisions of the same block. Two blocks measured best:
-// more leave more of each column's start and end without overlap.
-constexpr std::int32_t lag = 2;
+// The terms of a row block are started (up to the square root) in one step,
+// divided in the next, and go through a small ring to be finished `lag`
+// blocks after they were started, so that neither the divisions nor the
+// in-order sums of a block wait for the square roots of the same block.
+// Three blocks measured best: more leave more of each column's start and
+// end without overlap.
+constexpr std::int32_t lag = 3;
 constexpr std::int32_t ring_blocks = 8;  // a power of two above lag + 1
 
 struct term_ring {
@@ -56,27 +58,29 @@ PIXTV_AVX2 inline void blend_upto(const sweep_args& a, const sweep_consts& k4,
         a.u[cursor] = denoise_blended(a.f[cursor], a.tmp[cursor], a.acc[cursor], a.blend);
 }
 
-// The four terms based at rows k .. k + 3 of column j (all term bases)
-// into ring slot `slot`.
-// With LastRow, row k + 3 is the column's last row, which is no term base:
-// its lane of the terms becomes 0.0, which the sums and the gradient then
-// take as "no contribution" (0.0 added to tv, a sum of non-negative
-// magnitudes that starts at +0.0, leaves it unchanged).
-template <bool LastRow = false>
-PIXTV_AVX2 inline void terms_block(const sweep_args& a, const sweep_consts& k4,
-                                   std::ptrdiff_t here, std::int32_t k, term_ring& ring,
-                                   std::int32_t slot)
+// Terms t into ring slot `slot`.
+PIXTV_AVX2 inline void store_terms(term_ring& ring, std::int32_t slot, const tv_terms4& t)
 {
-    tv_terms4 t = tv_terms_at(a.u + here + k, a.u + here + a.M + k, k4.eps);
-    if (LastRow) {
-        const __m256d keep = _mm256_castsi256_pd(_mm256_set_epi64x(0, -1, -1, -1));
-        t.mag = _mm256_and_pd(t.mag, keep);
-        t.r = _mm256_and_pd(t.r, keep);
-        t.c = _mm256_and_pd(t.c, keep);
-    }
     _mm256_store_pd(ring.mag + 4 * slot, t.mag);
     _mm256_store_pd(ring.r + 4 * slot, t.r);
     _mm256_store_pd(ring.c + 4 * slot, t.c);
+}
+
+// The four terms based at rows k .. k + 3 of column j, whose row k + 3 is
+// the column's last row, into ring slot `slot`. That row is no term base:
+// its lane of the terms becomes 0.0, which the sums and the gradient then
+// take as "no contribution" (0.0 added to tv, a sum of non-negative
+// magnitudes that starts at +0.0, leaves it unchanged).
+PIXTV_AVX2 inline void last_terms_block(const sweep_args& a, const sweep_consts& k4,
+                                        std::ptrdiff_t here, std::int32_t k, term_ring& ring,
+                                        std::int32_t slot)
+{
+    tv_terms4 t = tv_terms_at(a.u + here + k, a.u + here + a.M + k, k4.eps);
+    const __m256d keep = _mm256_castsi256_pd(_mm256_set_epi64x(0, -1, -1, -1));
+    t.mag = _mm256_and_pd(t.mag, keep);
+    t.r = _mm256_and_pd(t.r, keep);
+    t.c = _mm256_and_pd(t.c, keep);
+    store_terms(ring, slot, t);
 }
 
 // Rows k .. k + 3 of column j once their terms are in ring slot `slot`:
@@ -133,23 +137,29 @@ PIXTV_AVX2 void column_step(const sweep_args& a, const sweep_consts& k4, std::in
         term_ring ring;
         if (Blend)
             blend_upto(a, k4, cursor, next + blend_lead < a.n ? next + blend_lead : a.n);
+        tv_terms_started started{};  // block b - 1's, to be divided in step b
         for (std::int32_t b = 0; b < blocks; ++b) {
             if (Blend && cursor + 4 <= a.n) {
                 _mm256_storeu_pd(a.u + cursor, blend4(a.f + cursor, a.tmp + cursor,
                                                       a.acc + cursor, k4));
                 cursor += 4;
             }
-            terms_block(a, k4, here, 4 * b, ring, b % ring_blocks);
+            const tv_terms_started now = tv_terms_start(uj + 4 * b, uj + M + 4 * b, k4.eps);
+            if (b > 0)
+                store_terms(ring, (b - 1) % ring_blocks, tv_terms_divide(started));
+            started = now;
             if (b >= lag) {
                 const std::int32_t d = b - lag;
                 finish_block(a, k4, here, 4 * d, c_left, ring, d % ring_blocks, r_prev, s);
             }
         }
+        if (blocks > 0)
+            store_terms(ring, (blocks - 1) % ring_blocks, tv_terms_divide(started));
         // Near the end of the image the stream has run out of whole blocks.
         if (Blend)
             blend_upto(a, k4, cursor, next + M);
         if (last_block)
-            terms_block<true>(a, k4, here, 4 * blocks, ring, blocks % ring_blocks);
+            last_terms_block(a, k4, here, 4 * blocks, ring, blocks % ring_blocks);
         for (std::int32_t d = blocks > lag ? blocks - lag : 0; d < all_blocks; ++d)
             finish_block(a, k4, here, 4 * d, c_left, ring, d % ring_blocks, r_prev, s);
         k = 4 * all_blocks;

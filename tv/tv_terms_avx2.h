@@ -24,27 +24,43 @@
 
 // The four terms based at u_col[0..3], with u_next the next column.
 struct tv_terms4 {
-    __m256d u;    // u at the base pixels
     __m256d mag;  // unclamped magnitudes, summed into tv
     __m256d r;    // d_row / den
     __m256d c;    // d_col / den
 };
 
-PIXTV_AVX2 inline tv_terms4 tv_terms_at(const double* u_col, const double* u_next,
-                                         __m256d eps)
+// The terms up to their divisions: differences, magnitude and denominator.
+// A sweep may start the terms of one block and divide those of an earlier
+// one in the same step, so that the divisions never wait for the square
+// root just issued and the divider is kept busy.
+struct tv_terms_started {
+    __m256d d_row, d_col, mag, den;
+};
+
+PIXTV_AVX2 inline tv_terms_started tv_terms_start(const double* u_col, const double* u_next,
+                                                  __m256d eps)
 {
-    tv_terms4 t;
-    t.u = _mm256_loadu_pd(u_col);
-    const __m256d d_row = _mm256_sub_pd(_mm256_loadu_pd(u_col + 1), t.u);
-    const __m256d d_col = _mm256_sub_pd(_mm256_loadu_pd(u_next), t.u);
-    t.mag = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(d_row, d_row),
-                                         _mm256_mul_pd(d_col, d_col)));
+    tv_terms_started t;
+    const __m256d u = _mm256_loadu_pd(u_col);
+    t.d_row = _mm256_sub_pd(_mm256_loadu_pd(u_col + 1), u);
+    t.d_col = _mm256_sub_pd(_mm256_loadu_pd(u_next), u);
+    t.mag = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(t.d_row, t.d_row),
+                                         _mm256_mul_pd(t.d_col, t.d_col)));
     // den = eps where mag < eps (ordered: false for NaN), else mag.
     const __m256d below = _mm256_cmp_pd(t.mag, eps, _CMP_LT_OQ);
-    const __m256d den = _mm256_blendv_pd(t.mag, eps, below);
-    t.r = _mm256_div_pd(d_row, den);
-    t.c = _mm256_div_pd(d_col, den);
+    t.den = _mm256_blendv_pd(t.mag, eps, below);
     return t;
+}
+
+PIXTV_AVX2 inline tv_terms4 tv_terms_divide(const tv_terms_started& t)
+{
+    return tv_terms4{t.mag, _mm256_div_pd(t.d_row, t.den), _mm256_div_pd(t.d_col, t.den)};
+}
+
+PIXTV_AVX2 inline tv_terms4 tv_terms_at(const double* u_col, const double* u_next,
+                                        __m256d eps)
+{
+    return tv_terms_divide(tv_terms_start(u_col, u_next, eps));
 }
 
 // (prev[3], cur[0], cur[1], cur[2]): the d_row of the term one row above.
