@@ -147,6 +147,38 @@ PIXTV_AVX2 inline void balls_finish4(double* grad, double* acc, __m256d g, __m25
     _mm256_storeu_pd(acc, _mm256_add_pd(_mm256_mul_pd(a_i, g), _mm256_loadu_pd(acc)));
 }
 
+// One column's terms, block by block (see terms_in_two_steps): tv, the
+// gradient and acc of the block's rows, d_col / den into c (the next
+// column's left contributions), then up to four ready entries of each list.
+struct balls_column {
+    double* c;
+    double* grad;
+    double* acc;
+    __m256d a_i;
+    __m256d r_prev;  // d_row / den of the previous block
+    double& tv;
+    balls_state& s;
+    list_cursor& region;
+    std::int32_t region_end;
+    list_cursor& data;
+    std::int32_t data_end;
+
+    PIXTV_AVX2 inline __attribute__((always_inline)) void use(const tv_terms4& t,
+                                                              std::int32_t q)
+    {
+        tv = add_lanes_in_order(tv, t.mag);
+        const __m256d left = _mm256_add_pd(_mm256_setzero_pd(), _mm256_loadu_pd(c + q));
+        const __m256d above = shift_in_row_above(r_prev, t.r);
+        r_prev = t.r;
+        _mm256_storeu_pd(c + q, t.c);
+        balls_finish4(grad + q, acc + q, tv_gradient(left, above, t), a_i);
+        if (region.next < region_end)
+            take_ready<balls_region_entries>(s, region, region_end, false);
+        if (data.next < data_end)
+            take_ready<balls_data_entries>(s, data, data_end, false);
+    }
+};
+
 } // namespace
 
 PIXTV_AVX2 void balls_blend_avx2(double* u, const double* f, const balls_work& work,
@@ -199,22 +231,15 @@ PIXTV_AVX2 void balls_sweep_avx2(double* u, const double* f, const inpaint_lists
             if (blend.pending)
                 balls_blend_range(u, f, work, base + M, base + 2 * M, blend, b4);
             const double* uj = u + base;
-            std::int32_t q = 0;
-            __m256d r_prev = zero;
-            for (; q + 4 <= terms; q += 4) {
-                const tv_terms4 t = tv_terms_at(uj + q, uj + M + q, eps4);
-                tv = add_lanes_in_order(tv, t.mag);
-                const __m256d left = _mm256_add_pd(zero, _mm256_loadu_pd(c + q));
-                const __m256d above = shift_in_row_above(r_prev, t.r);
-                r_prev = t.r;
-                _mm256_storeu_pd(c + q, t.c);
-                balls_finish4(grad + base + q, acc + base + q, tv_gradient(left, above, t), a_i);
-                if (region.next < region_end)
-                    take_ready<balls_region_entries>(s, region, region_end, false);
-                if (data.next < data_end)
-                    take_ready<balls_data_entries>(s, data, data_end, false);
-            }
-            double above = q > 0 ? last_lane(r_prev) : 0.0;
+            // Block b's terms are started in the step before they are
+            // divided, so that the divisions never wait for the square root
+            // just issued.
+            const std::int32_t blocks = terms / 4;
+            balls_column col{c,  grad + base, acc + base, a_i,       zero, tv,
+                             s,  region,      region_end, data, data_end};
+            terms_in_two_steps(uj, M, blocks, eps4, col);
+            std::int32_t q = 4 * blocks;
+            double above = q > 0 ? last_lane(col.r_prev) : 0.0;
             for (; q < terms; ++q) {
                 double mag, r, cc;
                 tv_term_at(uj + q, uj + M + q, k.eps, mag, r, cc);

@@ -110,25 +110,35 @@ PIXTV_AVX2 inline void fixed_blend_below(double* u, const fixed_work& w, list_cu
     c.next = j;
 }
 
-// Terms t of rows q .. q + 3 of a column, divided: tv, the gradient of
-// those rows into g (the column's) and d_col / den into g_next, then up to
-// four ready entries of each list.
-PIXTV_AVX2 inline void use_terms(const tv_terms4& t, std::int32_t q, double* g, double* g_next,
-                                 __m256d& r_prev, double& tv, fixed_state& s,
-                                 list_cursor& region, std::int32_t region_end,
-                                 list_cursor& data, std::int32_t data_end)
-{
-    tv = add_lanes_in_order(tv, t.mag);
-    const __m256d left = _mm256_loadu_pd(g + q);
-    const __m256d above = shift_in_row_above(r_prev, t.r);
-    r_prev = t.r;
-    _mm256_storeu_pd(g + q, tv_gradient(left, above, t));
-    _mm256_storeu_pd(g_next + q, _mm256_add_pd(_mm256_setzero_pd(), t.c));
-    if (region.next < region_end)
-        take_ready<fixed_region_entries>(s, region, region_end, false);
-    if (data.next < data_end)
-        take_ready<fixed_data_entries>(s, data, data_end, false);
-}
+// One column's terms, block by block (see terms_in_two_steps): tv, the
+// gradient of the block's rows into g and their d_col / den into g_next,
+// then up to four ready entries of each list.
+struct fixed_column {
+    double* g;
+    double* g_next;
+    __m256d r_prev;  // d_row / den of the previous block
+    double& tv;
+    fixed_state& s;
+    list_cursor& region;
+    std::int32_t region_end;
+    list_cursor& data;
+    std::int32_t data_end;
+
+    PIXTV_AVX2 inline __attribute__((always_inline)) void use(const tv_terms4& t,
+                                                              std::int32_t q)
+    {
+        tv = add_lanes_in_order(tv, t.mag);
+        const __m256d left = _mm256_loadu_pd(g + q);
+        const __m256d above = shift_in_row_above(r_prev, t.r);
+        r_prev = t.r;
+        _mm256_storeu_pd(g + q, tv_gradient(left, above, t));
+        _mm256_storeu_pd(g_next + q, _mm256_add_pd(_mm256_setzero_pd(), t.c));
+        if (region.next < region_end)
+            take_ready<fixed_region_entries>(s, region, region_end, false);
+        if (data.next < data_end)
+            take_ready<fixed_data_entries>(s, data, data_end, false);
+    }
+};
 
 } // namespace
 
@@ -192,34 +202,14 @@ PIXTV_AVX2 void fixed_sweep_avx2(double* u, const double* f, const inpaint_lists
             const double* uj = u + base;
             double* gj = grad + column(j);
             double* gn = grad + column(j + 1);
-            __m256d r_prev = zero;
-            // Step b starts the terms of block b and divides and uses those
-            // of block b - 1, so that the divisions never wait for the
-            // square root just issued.
+            // Block b's terms are started in the step before they are
+            // divided, so that the divisions never wait for the square root
+            // just issued.
             const std::int32_t blocks = terms / 4;
-            if (blocks > 0) {
-                tv_terms_started started = tv_terms_start(uj, uj + M, eps4);
-                std::int32_t b = 1;
-                // Two blocks per turn, so that no started terms are copied.
-                for (; b + 1 < blocks; b += 2) {
-                    const tv_terms_started odd = tv_terms_start(uj + 4 * b, uj + M + 4 * b, eps4);
-                    use_terms(tv_terms_divide(started), 4 * (b - 1), gj, gn, r_prev, tv, s, region,
-                              region_end, data, data_end);
-                    started = tv_terms_start(uj + 4 * (b + 1), uj + M + 4 * (b + 1), eps4);
-                    use_terms(tv_terms_divide(odd), 4 * b, gj, gn, r_prev, tv, s, region,
-                              region_end, data, data_end);
-                }
-                if (b < blocks) {
-                    const tv_terms_started odd = tv_terms_start(uj + 4 * b, uj + M + 4 * b, eps4);
-                    use_terms(tv_terms_divide(started), 4 * (b - 1), gj, gn, r_prev, tv, s, region,
-                              region_end, data, data_end);
-                    started = odd;
-                }
-                use_terms(tv_terms_divide(started), 4 * (blocks - 1), gj, gn, r_prev, tv, s,
-                          region, region_end, data, data_end);
-            }
+            fixed_column col{gj, gn, zero, tv, s, region, region_end, data, data_end};
+            terms_in_two_steps(uj, M, blocks, eps4, col);
             std::int32_t q = 4 * blocks;
-            double above = q > 0 ? last_lane(r_prev) : 0.0;
+            double above = q > 0 ? last_lane(col.r_prev) : 0.0;
             for (; q < terms; ++q) {
                 double mag, r, c;
                 tv_term_at(uj + q, uj + M + q, k.eps, mag, r, c);

@@ -18,6 +18,8 @@
 
 #include <immintrin.h>
 
+#include <cstdint>
+
 #include "core/lanes_avx.h"
 
 #define PIXTV_AVX2 __attribute__((target("avx2")))
@@ -61,6 +63,36 @@ PIXTV_AVX2 inline tv_terms4 tv_terms_at(const double* u_col, const double* u_nex
                                         __m256d eps)
 {
     return tv_terms_divide(tv_terms_start(u_col, u_next, eps));
+}
+
+// The row blocks 0 .. blocks - 1 of a column (u_col, next column u_col +
+// M), block b at rows 4b .. 4b + 3: each block's terms are started one
+// step before they are divided and handed to column.use(terms, first row),
+// in block order. Two blocks per turn, so that no started terms are copied.
+// `column` is a struct whose use() is always inlined: a lambda would lose
+// this function's target.
+template <typename Column>
+PIXTV_AVX2 inline __attribute__((always_inline)) void
+terms_in_two_steps(const double* u_col, std::int32_t M, std::int32_t blocks, __m256d eps,
+                   Column& column)
+{
+    if (blocks <= 0)
+        return;
+    const double* u_next = u_col + M;
+    tv_terms_started started = tv_terms_start(u_col, u_next, eps);
+    std::int32_t b = 1;
+    for (; b + 1 < blocks; b += 2) {
+        const tv_terms_started odd = tv_terms_start(u_col + 4 * b, u_next + 4 * b, eps);
+        column.use(tv_terms_divide(started), 4 * (b - 1));
+        started = tv_terms_start(u_col + 4 * (b + 1), u_next + 4 * (b + 1), eps);
+        column.use(tv_terms_divide(odd), 4 * b);
+    }
+    if (b < blocks) {
+        const tv_terms_started odd = tv_terms_start(u_col + 4 * b, u_next + 4 * b, eps);
+        column.use(tv_terms_divide(started), 4 * (b - 1));
+        started = odd;
+    }
+    column.use(tv_terms_divide(started), 4 * (blocks - 1));
 }
 
 // (prev[3], cur[0], cur[1], cur[2]): the d_row of the term one row above.
