@@ -34,6 +34,15 @@ struct column_buffers {
     double* c_left_new;
 };
 
+// Terms t of rows k .. k + 3 into the buffers of the new column.
+PIXTV_AVX2 inline void store_column_terms(const column_buffers& b, std::int32_t k,
+                                          const tv_terms4& t)
+{
+    _mm256_storeu_pd(b.mag + k, t.mag);
+    _mm256_storeu_pd(b.r_new + k + 1, t.r);
+    _mm256_storeu_pd(b.c_left_new + k, t.c);
+}
+
 // What step j does. Terms: column j has terms (j <= N - 2); Finish: column
 // j - 1 exists (j >= 1); FinishTerms: column j - 1 had terms; Blend: column
 // j + 2 is blended.
@@ -51,6 +60,10 @@ PIXTV_AVX2 void pipelined_step(const sweep_args& a, const sweep_consts& k4, std:
     // Every load of a row block comes before its stores. With M a multiple
     // of 512 the columns of all images lie a multiple of 4 KiB apart, and a
     // load behind a store to the same address modulo 4 KiB waits for it.
+    // The terms of a row block are started (up to the square root) in one
+    // turn and divided and stored in the next, so that the divisions never
+    // wait for the square root just issued.
+    tv_terms_started started{};
     std::int32_t k = 0;
     for (; k + 4 <= M - 1; k += 4) {
         __m256d u_ahead = zero;
@@ -67,10 +80,10 @@ PIXTV_AVX2 void pipelined_step(const sweep_args& a, const sweep_consts& k4, std:
         const __m256d f_prev = Finish ? _mm256_loadu_pd(a.f + prev + k) : zero;
         const __m256d acc_prev = Finish ? _mm256_loadu_pd(a.acc + prev + k) : zero;
         if (Terms) {
-            const tv_terms4 t = tv_terms_at(u_here + k, u_here + M + k, k4.eps);
-            _mm256_storeu_pd(b.mag + k, t.mag);
-            _mm256_storeu_pd(b.r_new + k + 1, t.r);
-            _mm256_storeu_pd(b.c_left_new + k, t.c);
+            const tv_terms_started now = tv_terms_start(u_here + k, u_here + M + k, k4.eps);
+            if (k > 0)
+                store_column_terms(b, k - 4, tv_terms_divide(started));
+            started = now;
         }
         if (Finish) {
             if (FinishTerms)
@@ -80,6 +93,8 @@ PIXTV_AVX2 void pipelined_step(const sweep_args& a, const sweep_consts& k4, std:
         if (Blend)
             _mm256_storeu_pd(a.u + ahead + k, u_ahead);
     }
+    if (Terms && k > 0)
+        store_column_terms(b, k - 4, tv_terms_divide(started));
     for (; k < M; ++k) {
         const bool last_row = k + 1 == M;
         const double mag_old = b.mag[k];
