@@ -214,12 +214,12 @@ std::vector<KernelSet> kernel_sets()
 {
     std::vector<KernelSet> sets{{"portable",
                                  {fixed_sweep_portable, fixed_blend_portable,
-                                  balls_sweep_portable, balls_blend_portable, false}}};
+                                  balls_sweep_portable, balls_blend_portable, false, false}}};
 #if defined(PIXTV_HAVE_X86_KERNELS)
     if (cpu_has_avx2())
         sets.push_back({"avx2",
                         {fixed_sweep_avx2, fixed_blend_avx2, balls_sweep_avx2, balls_blend_avx2,
-                         true}});
+                         true, true}});
 #endif
     return sets;
 }

@@ -158,9 +158,9 @@ struct balls_column {
     __m256d r_prev;  // d_row / den of the previous block
     double& tv;
     balls_state& s;
-    list_cursor& region;
+    run_cursor& region;
     std::int32_t region_end;
-    list_cursor& data;
+    run_cursor& data;
     std::int32_t data_end;
 
     PIXTV_AVX2 inline __attribute__((always_inline)) void use(const tv_terms4& t,
@@ -205,8 +205,8 @@ PIXTV_AVX2 void balls_sweep_avx2(double* u, const double* f, const inpaint_lists
     double tv = 0.0;
     double* const grad = work.grad;
     double* const acc = work.acc;
-    list_cursor region{lists.region_idx, lists.n_region, 0};
-    list_cursor data{lists.data_idx, lists.n_data, 0};
+    run_cursor region = cursor_over(lists.region_runs, lists.n_region);
+    run_cursor data = cursor_over(lists.data_runs, lists.n_data);
     std::int32_t region_end = 0, data_end = 0;
     const balls_consts4 b4 = broadcast(blend);
     const __m256d a_i = _mm256_set1_pd(k.a_i);

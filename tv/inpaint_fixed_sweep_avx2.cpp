@@ -89,25 +89,25 @@ PIXTV_AVX2 inline __m256d fixed_blend4(const double* step, const double* acc,
 // pixel lies below `limit`. Only for strictly increasing lists: then each
 // pixel is written once. A run of consecutive pixels is blended four at a
 // time with no further look at its indices.
-PIXTV_AVX2 inline void fixed_blend_below(double* u, const fixed_work& w, list_cursor& c,
+PIXTV_AVX2 inline void fixed_blend_below(double* u, const fixed_work& w, run_cursor& c,
                                          std::int32_t limit, const fixed_blend& b,
                                          const fixed_blend4_consts& b4)
 {
-    const std::int32_t* idx = c.idx;
-    std::int32_t j = c.next;
-    while (j < c.count && idx[j] < limit) {
-        if (c.run_end <= j)
-            c.run_end = run_end_from(idx, j, c.count);
+    while (c.next < c.count) {
         // Entries j .. stop - 1: consecutive pixels from r on, below limit.
-        const std::int32_t r = idx[j];
+        std::int32_t j = c.next;
+        const std::int32_t r = j + c.delta;
+        if (r >= limit)
+            break;
         const std::int32_t stop = c.run_end - j > limit - r ? j + (limit - r) : c.run_end;
         double* const u_run = u + (r - j);  // the pixel of entry i is u_run[i]
         for (; j + 4 <= stop; j += 4)
             _mm256_storeu_pd(u_run + j, fixed_blend4(w.step + j, w.acc + j, b4));
         for (; j < stop; ++j)
             u_run[j] = fixed_blended(w.step[j], w.acc[j], b);
+        c.next = j;
+        follow_run(c);
     }
-    c.next = j;
 }
 
 // One column's terms, block by block (see terms_in_two_steps): tv, the
@@ -119,9 +119,9 @@ struct fixed_column {
     __m256d r_prev;  // d_row / den of the previous block
     double& tv;
     fixed_state& s;
-    list_cursor& region;
+    run_cursor& region;
     std::int32_t region_end;
-    list_cursor& data;
+    run_cursor& data;
     std::int32_t data_end;
 
     PIXTV_AVX2 inline __attribute__((always_inline)) void use(const tv_terms4& t,
@@ -154,7 +154,7 @@ PIXTV_AVX2 void fixed_sweep_avx2(double* u, const double* f, const inpaint_lists
     if (blend.pending && !blend_inside)
         fixed_blend_avx2(u, lists, work, blend);
     const fixed_blend4_consts b4 = broadcast(blend);
-    list_cursor blending{lists.region_idx, blend_inside ? lists.n_region : 0, 0};
+    run_cursor blending = cursor_over(lists.region_runs, blend_inside ? lists.n_region : 0);
     // The chains live in a local (registers): stores into grad, step and acc
     // could otherwise alias `sums` and force every add through memory.
     fixed_state s{u,
@@ -178,8 +178,8 @@ PIXTV_AVX2 void fixed_sweep_avx2(double* u, const double* f, const inpaint_lists
         return work.ring ? (c % 3) * work.ring_stride : c * M;
     };
     const auto offset_of = [&](std::int32_t c) { return c * M - column(c); };
-    list_cursor region{lists.region_idx, lists.n_region, 0};
-    list_cursor data{lists.data_idx, lists.n_data, 0};
+    run_cursor region = cursor_over(lists.region_runs, lists.n_region);
+    run_cursor data = cursor_over(lists.data_runs, lists.n_data);
     std::int32_t region_end = 0, data_end = 0;
 
     if (terms_exist) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "tv/inpaint_terms.h"
+#include "tv/list_runs.h"
 #include "tv/tv_terms_avx2.h"
 
 const __m256d sign_bit = {-0.0, -0.0, -0.0, -0.0};
@@ -32,48 +33,41 @@ PIXTV_AVX2 inline bool consecutive4(const std::int32_t* idx)
     return _mm_movemask_epi8(_mm_cmpeq_epi32(got, want)) == 0xFFFF;
 }
 
-// The end of the run of consecutive pixels that starts at entry `from`
-// (from < count): the first entry k after it with idx[k] other than
-// idx[from] + (k - from), or count. Eight entries per compare.
-PIXTV_AVX2 inline std::int32_t run_end_from(const std::int32_t* idx, std::int32_t from,
-                                            std::int32_t count)
+// A cursor over a list's entries in list order, walking its runs: entry e
+// of the current run lies at pixel e + delta.
+struct run_cursor {
+    list_runs runs;
+    std::int32_t count;  // entries
+    std::int32_t next;   // the next entry to take
+    std::int32_t run;    // the run of `next` (runs.runs once all are taken)
+    std::int32_t run_end;
+    std::int32_t delta;
+    std::int32_t ready_run;  // the run of the ready end (see ready_end)
+};
+
+// Enters run r (r < runs.runs).
+PIXTV_AVX2 inline void enter_run(run_cursor& c, std::int32_t r)
 {
-    const std::int64_t first = idx[from];
-    std::int32_t k = from + 1;
-    // The vector compare wraps where the scalar one could overflow; a
-    // wrapped value is no pixel index, so both end the run at the same entry.
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    for (; k + 8 <= count; k += 8) {
-        const __m256i want = _mm256_add_epi32(
-            _mm256_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint32_t>(first) +
-                                                        static_cast<std::uint32_t>(k - from))),
-            lanes);
-        const __m256i got = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(idx + k));
-        const unsigned same = static_cast<unsigned>(
-            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(got, want))));
-        if (same != 0xFF)
-            return k + __builtin_ctz(~same);
-    }
-    while (k < count && idx[k] == first + (k - from))
-        ++k;
-    return k;
+    c.run = r;
+    c.run_end = c.runs.first[r + 1];
+    c.delta = c.runs.pixel[r] - c.runs.first[r];
 }
 
-// Whether the cursor's next four entries are four consecutive pixels, all
-// before entry `end`. The run they belong to is measured once, when the
-// cursor enters it, so that the entries of a long run are taken four at a
-// time without looking at their indices again.
-PIXTV_AVX2 inline bool next_four_in_run(list_cursor& c, std::int32_t end)
+// A cursor at the first entry of a list of `count` entries; a list with no
+// entries (or one a sweep leaves alone: count 0) has nothing to walk.
+PIXTV_AVX2 inline run_cursor cursor_over(const list_runs& runs, std::int32_t count)
 {
-    if (c.next + 4 > end)
-        return false;
-    if (c.run_end < c.next + 4) {
-        // A known run that ends within the four: they are not consecutive.
-        if (c.run_end > c.next)
-            return false;
-        c.run_end = run_end_from(c.idx, c.next, c.count);
-    }
-    return c.run_end >= c.next + 4;
+    run_cursor c{runs, count, 0, 0, 0, 0, 0};
+    if (count > 0)
+        enter_run(c, 0);
+    return c;
+}
+
+// Moves on to the next run once `next` has reached the end of its own.
+PIXTV_AVX2 inline void follow_run(run_cursor& c)
+{
+    if (c.next == c.run_end && c.next < c.count)
+        enter_run(c, c.run + 1);
 }
 
 // Takes the cursor's ready entries (those before entry `end`) in list
@@ -82,35 +76,40 @@ PIXTV_AVX2 inline bool next_four_in_run(list_cursor& c, std::int32_t end)
 // one(state, j, p) and four(state, j, p) for entry j at pixel p (and the
 // three after it).
 template <typename Entry, typename State>
-PIXTV_AVX2 inline void take_ready(State& s, list_cursor& c, std::int32_t end, bool all)
+PIXTV_AVX2 inline void take_ready(State& s, run_cursor& c, std::int32_t end, bool all)
 {
     do {
-        if (next_four_in_run(c, end)) {
-            Entry::four(s, c.next, c.idx[c.next]);
+        if (c.next + 4 <= end && c.next + 4 <= c.run_end) {
+            Entry::four(s, c.next, c.next + c.delta);
             c.next += 4;
         } else {
             const std::int32_t stop = c.next + 4 < end ? c.next + 4 : end;
-            for (; c.next < stop; ++c.next)
-                Entry::one(s, c.next, c.idx[c.next]);
+            for (; c.next < stop; ++c.next) {
+                follow_run(c);
+                Entry::one(s, c.next, c.next + c.delta);
+            }
         }
+        follow_run(c);
     } while (all && c.next < end);
 }
 
 // The end of the ready entries: the cursor's entries, in list order, up to
-// the first whose pixel is not below `done`. Eight entries per compare.
-PIXTV_AVX2 inline std::int32_t ready_end(const list_cursor& c, std::int32_t end,
-                                         std::int32_t done)
+// the first whose pixel is not below `done`; those before `end` are known to
+// be. Within a run the pixels increase, so the run that holds that entry
+// tells where it is.
+PIXTV_AVX2 inline std::int32_t ready_end(run_cursor& c, std::int32_t end, std::int32_t done)
 {
-    const __m256i done8 = _mm256_set1_epi32(done);
-    for (; end + 8 <= c.count; end += 8) {
-        const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.idx + end));
-        const unsigned below = static_cast<unsigned>(
-            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(done8, idx))));
-        if (below != 0xFF)
-            return end + __builtin_ctz(~below);
+    const std::int32_t* const first = c.runs.first;
+    const std::int32_t* const pixel = c.runs.pixel;
+    for (; c.ready_run < c.runs.runs; ++c.ready_run) {
+        const std::int32_t r = c.ready_run;
+        // The first entry of run r at pixel done or beyond.
+        const std::int64_t at = static_cast<std::int64_t>(first[r]) +
+                                (static_cast<std::int64_t>(done) - pixel[r]);
+        if (at < first[r + 1])
+            return at > end ? static_cast<std::int32_t>(at) : end;
+        end = first[r + 1];
     }
-    while (end < c.count && c.idx[end] < done)
-        ++end;
     return end;
 }
 

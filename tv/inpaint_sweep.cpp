@@ -8,10 +8,10 @@ inpaint_kernels inpaint_kernels_for_cpu()
 #if defined(PIXTV_HAVE_X86_KERNELS)
     if (cpu_has_avx2())
         return inpaint_kernels{fixed_sweep_avx2, fixed_blend_avx2, balls_sweep_avx2,
-                               balls_blend_avx2, true};
+                               balls_blend_avx2, true, true};
 #endif
     return inpaint_kernels{fixed_sweep_portable, fixed_blend_portable, balls_sweep_portable,
-                           balls_blend_portable, false};
+                           balls_blend_portable, false, false};
 }
 
 bool increasing(const std::int32_t* idx, std::int32_t count, bool strict)

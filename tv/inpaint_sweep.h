@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "core/cpu_features.h"
+#include "tv/list_runs.h"
 #include "tv/solve_status.h"
 
 struct inpaint_lists {
@@ -26,6 +27,8 @@ struct inpaint_lists {
     // region_idx strictly increasing (no repeats) and data_idx never
     // decreasing: every entry is taken while its column is in cache.
     bool in_order;
+    // The lists as runs, for kernel sets that report `runs`.
+    list_runs region_runs, data_runs;
 };
 
 // Whether idx[0 .. count) never decreases; `strict`: strictly increases.
@@ -129,6 +132,7 @@ struct inpaint_kernels {
     balls_sweep_fn balls_sweep;
     balls_blend_fn balls_blend;
     bool fixed_ring;
+    bool runs;  // the sweeps walk the lists' runs
 };
 
 // Plain C++ for any CPU: the plain tv_pass, then the lists.

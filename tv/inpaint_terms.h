@@ -9,14 +9,11 @@
 
 #include "tv/inpaint_sweep.h"
 
-// The entries of one list, taken in list order. The vector sweeps also
-// keep run_end: entries next .. run_end - 1 are consecutive pixels (none
-// known while run_end <= next).
+// The entries of one list, taken in list order.
 struct list_cursor {
     const std::int32_t* idx;
     std::int32_t count;
     std::int32_t next;
-    std::int32_t run_end = 0;
 };
 
 // Takes the entries from the cursor on while their pixel lies below `done`

@@ -6,6 +6,7 @@
 #include "tv/ball_scale_norm.h"
 #include "tv/cache_spacing.h"
 #include "tv/inpaint_sweep.h"
+#include "tv/list_runs.h"
 #include "tv/solve_frame.h"
 
 // The plain order of steps per iteration is tv_pass, the dual value, the
@@ -64,8 +65,13 @@ solve_status solve_inpaint_balls_using(const inpaint_kernels& kernels, double* u
     double* acc = acc_storage ? acc_storage + acc_skip : nullptr;
     double* flags = work_alloc((count + sizeof(double) - 1) / sizeof(double));
     double* columns = work_alloc(has_terms ? static_cast<std::size_t>(M) : 0);
+    list_runs region_runs{nullptr, nullptr, 0}, data_runs{nullptr, nullptr, 0};
+    double* const run_storage = kernels.runs ? obtain_runs(region_idx, n_region, data_idx,
+                                                           n_data, region_runs, data_runs)
+                                             : nullptr;
     double* scratch = work_alloc(2);
-    const bool have_storage = grad && acc && flags && columns && scratch;
+    const bool have_storage =
+        grad && acc && flags && columns && scratch && (run_storage || !kernels.runs);
 
     double tv = 0.0;
     double dual = 0.0;
@@ -81,7 +87,8 @@ solve_status solve_inpaint_balls_using(const inpaint_kernels& kernels, double* u
         for (std::int32_t j = 0; j < n_data; ++j)
             in_data[data_idx[j]] = 1;
         const balls_work work{grad, acc, in_data, columns, scratch};
-        const inpaint_lists lists{region_idx, data_idx, n_region, n_data, false};
+        const inpaint_lists lists{region_idx, data_idx,    n_region, n_data,
+                                  false,      region_runs, data_runs};
         double A = 0.5;
         double tau = 0.0;
         balls_blend blend{false, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, region_centre, L, L_centre};
@@ -118,6 +125,7 @@ solve_status solve_inpaint_balls_using(const inpaint_kernels& kernels, double* u
     }
 
     work_release(scratch);
+    work_release(run_storage);
     work_release(columns);
     work_release(flags);
     work_release(acc_storage);

@@ -6,6 +6,7 @@
 #include "tv/ball_scale_norm.h"
 #include "tv/cache_spacing.h"
 #include "tv/inpaint_sweep.h"
+#include "tv/list_runs.h"
 #include "tv/solve_frame.h"
 
 // The plain order of steps per iteration is tv_pass, the dual value, the
@@ -65,8 +66,13 @@ solve_status solve_inpaint_fixed_using(const inpaint_kernels& kernels, double* u
     work.grad = grad_storage;
     work.step = step_storage ? step_storage + skip : nullptr;
     work.acc = acc_storage ? acc_storage + 3 * skip : nullptr;
+    list_runs region_runs{nullptr, nullptr, 0}, data_runs{nullptr, nullptr, 0};
+    double* const run_storage = kernels.runs ? obtain_runs(region_idx, n_region, data_idx,
+                                                           n_data, region_runs, data_runs)
+                                             : nullptr;
     work.scratch = work_alloc(2);
-    const bool have_storage = work.grad && work.step && work.acc && work.scratch;
+    const bool have_storage = work.grad && work.step && work.acc && work.scratch &&
+                              (run_storage || !kernels.runs);
 
     double tv = 0.0;
     double dual = 0.0;
@@ -76,7 +82,8 @@ solve_status solve_inpaint_fixed_using(const inpaint_kernels& kernels, double* u
             u[p] = f[p];
         for (std::int32_t j = 0; j < n_region; ++j)
             work.acc[j] = 0.0;
-        const inpaint_lists lists{region_idx, data_idx, n_region, n_data, in_order};
+        const inpaint_lists lists{region_idx, data_idx, n_region,    n_data,
+                                  in_order,   region_runs, data_runs};
         double A = 0.5;
         double tau = 0.0;
         fixed_blend blend{false, 0.0, 0.0, 0.0, 0.0, region_centre};
@@ -109,6 +116,7 @@ solve_status solve_inpaint_fixed_using(const inpaint_kernels& kernels, double* u
     }
 
     work_release(work.scratch);
+    work_release(run_storage);
     work_release(acc_storage);
     work_release(step_storage);
     work_release(grad_storage);

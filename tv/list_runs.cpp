@@ -1,0 +1,63 @@
+#include "tv/list_runs.h"
+
+#include "core/work_storage.h"
+
+namespace {
+
+// Whether entry k + 1 continues the run of entry k.
+bool continues(const std::int32_t* idx, std::int32_t k)
+{
+    return static_cast<std::int64_t>(idx[k + 1]) == static_cast<std::int64_t>(idx[k]) + 1;
+}
+
+} // namespace
+
+std::int32_t count_runs(const std::int32_t* idx, std::int32_t count)
+{
+    if (count <= 0)
+        return 0;
+    std::int32_t runs = 1;
+    for (std::int32_t k = 0; k + 1 < count; ++k)
+        if (!continues(idx, k))
+            ++runs;
+    return runs;
+}
+
+list_runs runs_of(const std::int32_t* idx, std::int32_t count, std::int32_t runs,
+                  std::int32_t* slots)
+{
+    if (runs == 0)
+        return list_runs{nullptr, nullptr, 0};
+    std::int32_t* const first = slots;
+    std::int32_t* const pixel = slots + runs + 1;
+    std::int32_t r = 0;
+    for (std::int32_t k = 0; k < count; ++k) {
+        if (k == 0 || !continues(idx, k - 1)) {
+            first[r] = k;
+            pixel[r] = idx[k];
+            ++r;
+        }
+    }
+    first[runs] = count;
+    return list_runs{first, pixel, runs};
+}
+
+double* obtain_runs(const std::int32_t* region_idx, std::int32_t n_region,
+                    const std::int32_t* data_idx, std::int32_t n_data, list_runs& region,
+                    list_runs& data)
+{
+    region = list_runs{nullptr, nullptr, 0};
+    data = list_runs{nullptr, nullptr, 0};
+    const std::int32_t region_runs = count_runs(region_idx, n_region);
+    const std::int32_t data_runs = count_runs(data_idx, n_data);
+    const std::size_t region_slots = run_slots(region_runs);
+    const std::size_t slots = region_slots + run_slots(data_runs);
+    double* const storage =
+        work_alloc((slots * sizeof(std::int32_t) + sizeof(double) - 1) / sizeof(double));
+    if (!storage)
+        return nullptr;
+    std::int32_t* const table = reinterpret_cast<std::int32_t*>(storage);
+    region = runs_of(region_idx, n_region, region_runs, table);
+    data = runs_of(data_idx, n_data, data_runs, table + region_slots);
+    return storage;
+}
