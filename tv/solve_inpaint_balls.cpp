@@ -20,8 +20,9 @@
 // flag that says whether the pixel is observed (its data ball's values
 // stand over the region's). Work storage: 2 * M * N doubles, M * N bytes of
 // flags and M + 2 doubles, plus a few cache lines of spacing on tall images
-// (see column_gap), against 4 * M * N + n_region + 2 * n_data + 2 doubles
-// for the plain order.
+// (see column_gap) and, for kernel sets that walk the lists as runs, at
+// most n_region + n_data + 1 doubles of run tables, against
+// 4 * M * N + n_region + 2 * n_data + 2 doubles for the plain order.
 
 solve_status solve_inpaint_balls(double* u, const double* f,
                                  const std::int32_t* region_idx,

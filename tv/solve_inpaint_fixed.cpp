@@ -19,8 +19,10 @@
 // case) and a kernel set that supports it, every entry is taken while its
 // column is in cache, so grad is a ring of three columns. Work storage:
 // 3 * M + 2 * n_region + 2 doubles (M * N + 2 * n_region + 2 otherwise),
-// plus a few cache lines of spacing on tall images (see column_gap),
-// against M * N + 4 * n_region + 2 * n_data + 2 for the plain order.
+// plus a few cache lines of spacing on tall images (see column_gap) and,
+// for kernel sets that walk the lists as runs, at most n_region + n_data + 1
+// doubles of run tables, against M * N + 4 * n_region + 2 * n_data + 2 for
+// the plain order.
 
 solve_status solve_inpaint_fixed(double* u, const double* f,
                                  const std::int32_t* region_idx,
