@@ -39,7 +39,7 @@ struct run_cursor {
     list_runs runs;
     std::int32_t count;  // entries
     std::int32_t next;   // the next entry to take
-    std::int32_t run;    // the run of `next` (runs.runs once all are taken)
+    std::int32_t run;    // the run of `next` (the last run once all are taken)
     std::int32_t run_end;
     std::int32_t delta;
     std::int32_t ready_run;  // the run of the ready end (see ready_end)
