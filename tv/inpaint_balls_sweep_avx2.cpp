@@ -163,9 +163,23 @@ struct balls_column {
     run_cursor& data;
     std::int32_t data_end;
 
+    // Column j + 2, which the blend of the next step reads: its cache lines
+    // are fetched a few at a time while this column's divisions run, so
+    // that the blend does not wait for main memory all at once.
+    const double* u_ahead;
+    const double* grad_ahead;
+    const double* f_ahead;
+    const double* acc_ahead;
+
     PIXTV_AVX2 inline __attribute__((always_inline)) void use(const tv_terms4& t,
                                                               std::int32_t q)
     {
+        if ((q & 7) == 0) {
+            _mm_prefetch(reinterpret_cast<const char*>(u_ahead + q), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(grad_ahead + q), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(f_ahead + q), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(acc_ahead + q), _MM_HINT_T0);
+        }
         tv = add_lanes_in_order(tv, t.mag);
         const __m256d left = _mm256_add_pd(_mm256_setzero_pd(), _mm256_loadu_pd(c + q));
         const __m256d above = shift_in_row_above(r_prev, t.r);
@@ -235,8 +249,11 @@ PIXTV_AVX2 void balls_sweep_avx2(double* u, const double* f, const inpaint_lists
             // divided, so that the divisions never wait for the square root
             // just issued.
             const std::int32_t blocks = terms / 4;
+            // The blend of the next step reads column j + 2 (see use()).
+            const std::int32_t ahead = j + 2 < N ? base + 2 * M : base;
             balls_column col{c,  grad + base, acc + base, a_i,       zero, tv,
-                             s,  region,      region_end, data, data_end};
+                             s,  region,      region_end, data, data_end,
+                             u + ahead, grad + ahead, f + ahead, acc + ahead};
             terms_in_two_steps(uj, M, blocks, eps4, col);
             std::int32_t q = 4 * blocks;
             double above = q > 0 ? last_lane(col.r_prev) : 0.0;
