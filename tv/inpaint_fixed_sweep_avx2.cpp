@@ -124,9 +124,29 @@ struct fixed_column {
     run_cursor& data;
     std::int32_t data_end;
 
+    // What the next steps read first: u of column j + 2 (the next step's
+    // blend and terms), f of column j + 1 (the data entries of the step
+    // after), and step and acc from the blend's next entry on (`entries`
+    // of them are left). Their cache lines are fetched a few at a time
+    // while this column's divisions run, so that those steps do not wait
+    // for main memory all at once.
+    const double* u_ahead;
+    const double* f_ahead;
+    const double* step_ahead;
+    const double* acc_ahead;
+    std::int32_t entries;
+
     PIXTV_AVX2 inline __attribute__((always_inline)) void use(const tv_terms4& t,
                                                               std::int32_t q)
     {
+        if ((q & 7) == 0) {
+            _mm_prefetch(reinterpret_cast<const char*>(u_ahead + q), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(f_ahead + q), _MM_HINT_T0);
+            if (q < entries) {
+                _mm_prefetch(reinterpret_cast<const char*>(step_ahead + q), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(acc_ahead + q), _MM_HINT_T0);
+            }
+        }
         tv = add_lanes_in_order(tv, t.mag);
         const __m256d left = _mm256_loadu_pd(g + q);
         const __m256d above = shift_in_row_above(r_prev, t.r);
@@ -206,7 +226,22 @@ PIXTV_AVX2 void fixed_sweep_avx2(double* u, const double* f, const inpaint_lists
             // divided, so that the divisions never wait for the square root
             // just issued.
             const std::int32_t blocks = terms / 4;
-            fixed_column col{gj, gn, zero, tv, s, region, region_end, data, data_end};
+            const std::int32_t u_at = j + 2 < N ? base + 2 * M : base;
+            const std::int32_t f_at = base + M;
+            fixed_column col{gj,
+                             gn,
+                             zero,
+                             tv,
+                             s,
+                             region,
+                             region_end,
+                             data,
+                             data_end,
+                             u + u_at,
+                             f + f_at,
+                             work.step + blending.next,
+                             work.acc + blending.next,
+                             blending.count - blending.next};
             terms_in_two_steps(uj, M, blocks, eps4, col);
             std::int32_t q = 4 * blocks;
             double above = q > 0 ? last_lane(col.r_prev) : 0.0;
