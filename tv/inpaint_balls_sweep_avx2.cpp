@@ -175,10 +175,10 @@ struct balls_column {
                                                               std::int32_t q)
     {
         if ((q & 7) == 0) {
-            _mm_prefetch(reinterpret_cast<const char*>(u_ahead + q), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(grad_ahead + q), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(f_ahead + q), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(acc_ahead + q), _MM_HINT_T0);
+            prefetch_line(u_ahead + q);
+            prefetch_line(grad_ahead + q);
+            prefetch_line(f_ahead + q);
+            prefetch_line(acc_ahead + q);
         }
         tv = add_lanes_in_order(tv, t.mag);
         const __m256d left = _mm256_add_pd(_mm256_setzero_pd(), _mm256_loadu_pd(c + q));
@@ -186,10 +186,8 @@ struct balls_column {
         r_prev = t.r;
         _mm256_storeu_pd(c + q, t.c);
         balls_finish4(grad + q, acc + q, tv_gradient(left, above, t), a_i);
-        if (region.next < region_end)
-            take_ready<balls_region_entries>(s, region, region_end, false);
-        if (data.next < data_end)
-            take_ready<balls_data_entries>(s, data, data_end, false);
+        take_ready_of_both<balls_region_entries, balls_data_entries>(
+            s, region, region_end, data, data_end, false);
     }
 };
 
@@ -272,10 +270,8 @@ PIXTV_AVX2 void balls_sweep_avx2(double* u, const double* f, const inpaint_lists
             const double g_last = 0.0 + above;
             grad[base + terms] = g_last;
             acc[base + terms] = k.a_i * g_last + acc[base + terms];
-            if (region.next < region_end)
-                take_ready<balls_region_entries>(s, region, region_end, true);
-            if (data.next < data_end)
-                take_ready<balls_data_entries>(s, data, data_end, true);
+            take_ready_of_both<balls_region_entries, balls_data_entries>(
+                s, region, region_end, data, data_end, true);
         }
         // The last column only receives from the terms at its left; its
         // last row receives nothing (0.0 + c[M - 1], which stays 0.0).
@@ -286,10 +282,8 @@ PIXTV_AVX2 void balls_sweep_avx2(double* u, const double* f, const inpaint_lists
         for (; q + 4 <= M; q += 4) {
             balls_finish4(grad + base + q, acc + base + q,
                           _mm256_add_pd(zero, _mm256_loadu_pd(c + q)), a_i);
-            if (region.next < region_end)
-                take_ready<balls_region_entries>(s, region, region_end, false);
-            if (data.next < data_end)
-                take_ready<balls_data_entries>(s, data, data_end, false);
+            take_ready_of_both<balls_region_entries, balls_data_entries>(
+                s, region, region_end, data, data_end, false);
         }
         for (; q < M; ++q) {
             const double g = 0.0 + c[q];
@@ -307,10 +301,8 @@ PIXTV_AVX2 void balls_sweep_avx2(double* u, const double* f, const inpaint_lists
         }
     }
     // Every gradient entry is final now.
-    if (region.next < region.count)
-        take_ready<balls_region_entries>(s, region, region.count, true);
-    if (data.next < data.count)
-        take_ready<balls_data_entries>(s, data, data.count, true);
+    take_ready_of_both<balls_region_entries, balls_data_entries>(
+        s, region, region.count, data, data.count, true);
     sums = balls_sums{tv,
                       lane(s.region, 0),
                       lane(s.region, 1),

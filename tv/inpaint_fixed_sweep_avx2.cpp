@@ -140,11 +140,11 @@ struct fixed_column {
                                                               std::int32_t q)
     {
         if ((q & 7) == 0) {
-            _mm_prefetch(reinterpret_cast<const char*>(u_ahead + q), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(f_ahead + q), _MM_HINT_T0);
+            prefetch_line(u_ahead + q);
+            prefetch_line(f_ahead + q);
             if (q < entries) {
-                _mm_prefetch(reinterpret_cast<const char*>(step_ahead + q), _MM_HINT_T0);
-                _mm_prefetch(reinterpret_cast<const char*>(acc_ahead + q), _MM_HINT_T0);
+                prefetch_line(step_ahead + q);
+                prefetch_line(acc_ahead + q);
             }
         }
         tv = add_lanes_in_order(tv, t.mag);
@@ -153,10 +153,8 @@ struct fixed_column {
         r_prev = t.r;
         _mm256_storeu_pd(g + q, tv_gradient(left, above, t));
         _mm256_storeu_pd(g_next + q, _mm256_add_pd(_mm256_setzero_pd(), t.c));
-        if (region.next < region_end)
-            take_ready<fixed_region_entries>(s, region, region_end, false);
-        if (data.next < data_end)
-            take_ready<fixed_data_entries>(s, data, data_end, false);
+        take_ready_of_both<fixed_region_entries, fixed_data_entries>(
+            s, region, region_end, data, data_end, false);
     }
 };
 
@@ -257,10 +255,8 @@ PIXTV_AVX2 void fixed_sweep_avx2(double* u, const double* f, const inpaint_lists
             // The last row is no term base: it only receives from the term above.
             gj[terms] = 0.0 + above;
             gn[terms] = 0.0;
-            if (region.next < region_end)
-                take_ready<fixed_region_entries>(s, region, region_end, true);
-            if (data.next < data_end)
-                take_ready<fixed_data_entries>(s, data, data_end, true);
+            take_ready_of_both<fixed_region_entries, fixed_data_entries>(
+                s, region, region_end, data, data_end, true);
         }
         // The last column holds its only contributions already.
     } else {
@@ -277,16 +273,12 @@ PIXTV_AVX2 void fixed_sweep_avx2(double* u, const double* f, const inpaint_lists
         s.off = offset_of(N - 2);
         region_end = ready_end(region, region_end, last);
         data_end = ready_end(data, data_end, last);
-        if (region.next < region_end)
-            take_ready<fixed_region_entries>(s, region, region_end, true);
-        if (data.next < data_end)
-            take_ready<fixed_data_entries>(s, data, data_end, true);
+        take_ready_of_both<fixed_region_entries, fixed_data_entries>(
+            s, region, region_end, data, data_end, true);
         s.off = offset_of(N - 1);
     }
-    if (region.next < region.count)
-        take_ready<fixed_region_entries>(s, region, region.count, true);
-    if (data.next < data.count)
-        take_ready<fixed_data_entries>(s, data, data.count, true);
+    take_ready_of_both<fixed_region_entries, fixed_data_entries>(
+        s, region, region.count, data, data.count, true);
     sums = fixed_sums{tv, lane(s.region, 0), lane(s.region, 1), lane(s.region, 2),
                       lane(s.region, 3), s.inner};
 }

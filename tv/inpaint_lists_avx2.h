@@ -93,6 +93,26 @@ PIXTV_AVX2 inline void take_ready(State& s, run_cursor& c, std::int32_t end, boo
     } while (all && c.next < end);
 }
 
+// take_ready for both lists of a sweep, region first, each where it has a
+// ready entry. Always inlined, so that `all` stays a constant in each
+// take_ready (as a call it costs an eighth more instructions per pixel).
+template <typename RegionEntry, typename DataEntry, typename State>
+PIXTV_AVX2 inline __attribute__((always_inline)) void
+take_ready_of_both(State& s, run_cursor& region, std::int32_t region_end, run_cursor& data,
+                   std::int32_t data_end, bool all)
+{
+    if (region.next < region_end)
+        take_ready<RegionEntry>(s, region, region_end, all);
+    if (data.next < data_end)
+        take_ready<DataEntry>(s, data, data_end, all);
+}
+
+// Asks for the cache line of *p, which a later step reads.
+PIXTV_AVX2 inline void prefetch_line(const double* p)
+{
+    _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
+}
+
 // The end of the ready entries: the cursor's entries, in list order, up to
 // the first whose pixel is not below `done`; those before `end` are known to
 // be. Within a run the pixels increase, so the run that holds that entry

@@ -27,7 +27,7 @@ list_runs runs_of(const std::int32_t* idx, std::int32_t count, std::int32_t runs
                   std::int32_t* slots)
 {
     if (runs == 0)
-        return list_runs{nullptr, nullptr, 0};
+        return list_runs{};
     std::int32_t* const first = slots;
     std::int32_t* const pixel = slots + runs + 1;
     std::int32_t r = 0;
@@ -46,8 +46,8 @@ double* obtain_runs(const std::int32_t* region_idx, std::int32_t n_region,
                     const std::int32_t* data_idx, std::int32_t n_data, list_runs& region,
                     list_runs& data)
 {
-    region = list_runs{nullptr, nullptr, 0};
-    data = list_runs{nullptr, nullptr, 0};
+    region = list_runs{};
+    data = list_runs{};
     const std::int32_t region_runs = count_runs(region_idx, n_region);
     const std::int32_t data_runs = count_runs(data_idx, n_data);
     const std::size_t region_slots = run_slots(region_runs);

@@ -11,9 +11,9 @@
 // pixel[r] + 1, ...: a run ends where the next entry is not the next pixel
 // (a repeat, a gap or a step back). first[runs] is the list's length.
 struct list_runs {
-    const std::int32_t* first;  // runs + 1
-    const std::int32_t* pixel;  // runs
-    std::int32_t runs;
+    const std::int32_t* first = nullptr;  // runs + 1
+    const std::int32_t* pixel = nullptr;  // runs
+    std::int32_t runs = 0;
 };
 
 // The runs of idx[0 .. count).

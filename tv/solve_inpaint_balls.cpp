@@ -66,7 +66,7 @@ solve_status solve_inpaint_balls_using(const inpaint_kernels& kernels, double* u
     double* acc = acc_storage ? acc_storage + acc_skip : nullptr;
     double* flags = work_alloc((count + sizeof(double) - 1) / sizeof(double));
     double* columns = work_alloc(has_terms ? static_cast<std::size_t>(M) : 0);
-    list_runs region_runs{nullptr, nullptr, 0}, data_runs{nullptr, nullptr, 0};
+    list_runs region_runs, data_runs;
     double* const run_storage = kernels.runs ? obtain_runs(region_idx, n_region, data_idx,
                                                            n_data, region_runs, data_runs)
                                              : nullptr;

@@ -68,7 +68,7 @@ solve_status solve_inpaint_fixed_using(const inpaint_kernels& kernels, double* u
     work.grad = grad_storage;
     work.step = step_storage ? step_storage + skip : nullptr;
     work.acc = acc_storage ? acc_storage + 3 * skip : nullptr;
-    list_runs region_runs{nullptr, nullptr, 0}, data_runs{nullptr, nullptr, 0};
+    list_runs region_runs, data_runs;
     double* const run_storage = kernels.runs ? obtain_runs(region_idx, n_region, data_idx,
                                                            n_data, region_runs, data_runs)
                                              : nullptr;
