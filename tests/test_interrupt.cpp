@@ -14,6 +14,7 @@
 #include "tests/support/images.h"
 #include "tv/interrupt.h"
 #include "tv/solve_denoise.h"
+#include "tv/solve_frame.h"
 
 namespace {
 
@@ -82,6 +83,78 @@ TEST(Interrupt, SigintEndsALongSolveAndTheNextRunsNormally)
     EXPECT_EQ(iterations2, 25.0);
 
     sigaction(SIGINT, &saved, nullptr);
+}
+
+// Overlapping solves share one handler: installed by the first to start, put
+// back by the last to end; a later start does not undo an interrupt that the
+// running solves have yet to see.
+TEST(Interrupt, OverlappingSolvesShareOneHandler)
+{
+    struct sigaction mine{};
+    mine.sa_handler = test_handler;
+    sigemptyset(&mine.sa_mask);
+    mine.sa_flags = SA_RESTART;
+    struct sigaction saved{};
+    ASSERT_EQ(sigaction(SIGINT, &mine, &saved), 0);
+
+    continue_flag.store(0);
+    frame_start();
+    EXPECT_EQ(continue_flag.load(), 1);
+    EXPECT_EQ(current_sigint_handler(), on_interrupt);
+
+    on_interrupt(SIGINT);
+    frame_start();
+    EXPECT_EQ(continue_flag.load(), 0) << "a second solve cleared a pending interrupt";
+    frame_finish();
+    EXPECT_EQ(current_sigint_handler(), on_interrupt) << "put back while a solve still runs";
+    frame_finish();
+
+    struct sigaction after{};
+    sigaction(SIGINT, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, test_handler);
+    EXPECT_TRUE(after.sa_flags & SA_RESTART);
+
+    sigaction(SIGINT, &saved, nullptr);
+}
+
+// A real SIGINT ends every solve running on any thread.
+TEST(Interrupt, SigintEndsSolvesOnSeveralThreads)
+{
+    struct sigaction original{};
+    sigaction(SIGINT, nullptr, &original);
+    // Signals sent after the last solve has ended must not end the process.
+    std::signal(SIGINT, on_interrupt);
+
+    const std::int32_t M = 48, N = 48;
+    const std::vector<double> f = noisy_scene(M, N, 0.1, 5);
+    const double neg_inf = -std::numeric_limits<double>::infinity();
+    const std::int32_t cap = 2000000000;
+    const int threads = 3;
+    std::vector<double> iterations(threads, -1.0);
+    std::atomic<int> finished{0};
+    std::vector<std::thread> solvers;
+    for (int t = 0; t < threads; ++t)
+        solvers.emplace_back([&, t] {
+            std::vector<double> u(f.size());
+            double gap = 0;
+            solve_denoise(u.data(), f.data(), 0.5, neg_inf, 8.0, 1e-3, M, N, cap,
+                          iterations[t], gap, schedule_quadratic);
+            finished.fetch_add(1);
+        });
+    std::thread sender([&] {
+        while (finished.load() < threads) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            kill(getpid(), SIGINT);
+        }
+    });
+    for (std::thread& solver : solvers)
+        solver.join();
+    sender.join();
+    for (int t = 0; t < threads; ++t) {
+        EXPECT_GT(iterations[t], 0.0) << "thread " << t;
+        EXPECT_LT(iterations[t], static_cast<double>(cap)) << "thread " << t;
+    }
+    sigaction(SIGINT, &original, nullptr);
 }
 
 } // namespace

@@ -1,7 +1,14 @@
 // The interrupt flag shared by all TV solves of one module.
 //
-// 1 means go on, 0 means stop at the next stopping test. Every solve stores 1
-// at its start; on_interrupt, installed for SIGINT during a solve, stores 0.
+// 1 means go on, 0 means stop at the next stopping test. on_interrupt,
+// installed for SIGINT while any solve runs, stores 0.
+//
+// Solves may run on several threads at once (a host that releases its own
+// lock during a solve). They share one SIGINT handler: the first solve to
+// start stores 1 and installs on_interrupt, the last one to end puts back
+// the handler that was there before. A SIGINT therefore ends every solve
+// that is running when it arrives, and every solve that starts while one of
+// those still runs.
 #pragma once
 
 #include <atomic>
@@ -9,3 +16,11 @@
 extern std::atomic<int> continue_flag;
 
 extern "C" void on_interrupt(int signal_number);
+
+// A solve begins: on the first of a group of overlapping solves, store 1
+// into continue_flag and install on_interrupt for SIGINT.
+void interrupt_watch_begin();
+
+// A solve ends: on the last of the group, put back the SIGINT handler (and,
+// where the platform keeps them, its flags and mask) from before the first.
+void interrupt_watch_end();

@@ -49,7 +49,7 @@ solve_status solve_denoise_using(const denoise_kernels& kernels, double* u, cons
                                           : denoise_shape{n > 0 ? n : 0, 1};
     const std::size_t columns = denoise_column_doubles(has_terms ? M : 0);
 
-    const saved_interrupt saved = frame_start();
+    frame_start();
 
     // tmp and acc start a few cache lines into their storage, apart from
     // each other and from the caller's images (large allocations all start
@@ -102,6 +102,6 @@ solve_status solve_denoise_using(const denoise_kernels& kernels, double* u, cons
     work_release(work.columns);
     work_release(acc_storage);
     work_release(tmp_storage);
-    frame_finish(saved);
+    frame_finish();
     return frame_results(have_storage, i, tv, dual, iterations, gap);
 }

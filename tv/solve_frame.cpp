@@ -4,21 +4,14 @@
 #include "host/interrupt_hook.h"
 #include "tv/interrupt.h"
 
-saved_interrupt frame_start()
+void frame_start()
 {
-    continue_flag.store(1);
-    saved_interrupt saved{};
-    // Read the whole disposition (flags and mask too) so it can be put back
-    // exactly; the handler itself is installed with signal().
-    saved.valid = sigaction(SIGINT, nullptr, &saved.previous) == 0;
-    std::signal(SIGINT, on_interrupt);
-    return saved;
+    interrupt_watch_begin();
 }
 
-void frame_finish(const saved_interrupt& saved)
+void frame_finish()
 {
-    if (saved.valid)
-        sigaction(SIGINT, &saved.previous, nullptr);
+    interrupt_watch_end();
 }
 
 solve_status frame_results(bool had_storage, std::int32_t completed, double tv, double dual,

@@ -3,7 +3,6 @@
 // and the blend.
 #pragma once
 
-#include <csignal>
 #include <cstdint>
 
 #include "tv/solve_status.h"
@@ -13,17 +12,13 @@ enum weight_schedule {
     schedule_quadratic  // weight of iteration k: (k + 1)^2 / 2
 };
 
-// The SIGINT disposition a solve replaced, put back when it ends.
-struct saved_interrupt {
-    struct sigaction previous;
-    bool valid;
-};
+// The start of a solve: continue_flag and the SIGINT handler are set up
+// (shared with any solve running at the same time, tv/interrupt.h).
+void frame_start();
 
-// Stores 1 into continue_flag and installs on_interrupt for SIGINT.
-saved_interrupt frame_start();
-
-// Puts back the SIGINT disposition that frame_start replaced.
-void frame_finish(const saved_interrupt& saved);
+// The end of a solve: the SIGINT handler from before is put back once no
+// other solve runs.
+void frame_finish();
 
 // The end of a solve, once its storage is released: solve_no_memory
 // without storage (nothing written), else iterations = completed and

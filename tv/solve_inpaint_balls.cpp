@@ -52,7 +52,7 @@ solve_status solve_inpaint_balls_using(const inpaint_kernels& kernels, double* u
     const std::size_t count = work_count(n);
     const bool has_terms = M >= 2 && N >= 2;
 
-    const saved_interrupt saved = frame_start();
+    frame_start();
 
     // grad and acc start a few cache lines into their storage, apart from
     // each other and from the caller's images (see column_gap): on tall
@@ -131,6 +131,6 @@ solve_status solve_inpaint_balls_using(const inpaint_kernels& kernels, double* u
     work_release(flags);
     work_release(acc_storage);
     work_release(grad_storage);
-    frame_finish(saved);
+    frame_finish();
     return frame_results(have_storage, i, tv, dual, iterations, gap);
 }

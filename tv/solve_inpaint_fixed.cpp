@@ -50,7 +50,7 @@ solve_status solve_inpaint_fixed_using(const inpaint_kernels& kernels, double* u
     const std::int32_t n = M * N;
     const double L_centre = L * region_centre;
 
-    const saved_interrupt saved = frame_start();
+    frame_start();
 
     const bool in_order =
         increasing(region_idx, n_region, true) && increasing(data_idx, n_data, false);
@@ -122,6 +122,6 @@ solve_status solve_inpaint_fixed_using(const inpaint_kernels& kernels, double* u
     work_release(acc_storage);
     work_release(step_storage);
     work_release(grad_storage);
-    frame_finish(saved);
+    frame_finish();
     return frame_results(have_storage, i, tv, dual, iterations, gap);
 }

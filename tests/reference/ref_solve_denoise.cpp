@@ -15,7 +15,7 @@ solve_status ref_solve_denoise(double* u, const double* f, double alpha, double 
     const double neg_L = -L;
     const std::size_t count = work_count(n);
 
-    const saved_interrupt saved = frame_start();
+    frame_start();
 
     double* grad = work_alloc(count);
     double* y = work_alloc(count);
@@ -72,7 +72,7 @@ solve_status ref_solve_denoise(double* u, const double* f, double alpha, double 
     work_release(acc);
     work_release(y);
     work_release(grad);
-    frame_finish(saved);
+    frame_finish();
 
     if (!have_storage)
         return solve_no_memory;

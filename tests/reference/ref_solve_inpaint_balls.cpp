@@ -20,7 +20,7 @@ solve_status ref_solve_inpaint_balls(double* u, const double* f,
     const std::int32_t one = 1;
     const double L_centre = L * region_centre;
 
-    const saved_interrupt saved = frame_start();
+    frame_start();
 
     // Every pixel moves, so the accumulator and both points are full images;
     // region_tmp and data_tmp gather one list each for the kernels.
@@ -120,7 +120,7 @@ solve_status ref_solve_inpaint_balls(double* u, const double* f,
     work_release(acc);
     work_release(y);
     work_release(grad);
-    frame_finish(saved);
+    frame_finish();
 
     if (!have_storage)
         return solve_no_memory;

@@ -20,7 +20,7 @@ solve_status ref_solve_inpaint_fixed(double* u, const double* f,
     const std::int32_t one = 1;
     const double L_centre = L * region_centre;
 
-    const saved_interrupt saved = frame_start();
+    frame_start();
 
     // Only the region moves, so the accumulator and both points are region
     // vectors; entry j belongs to pixel region_idx[j].
@@ -105,7 +105,7 @@ solve_status ref_solve_inpaint_fixed(double* u, const double* f,
     work_release(acc);
     work_release(y);
     work_release(grad);
-    frame_finish(saved);
+    frame_finish();
 
     if (!have_storage)
         return solve_no_memory;
