@@ -83,17 +83,15 @@ double trp_shifted_point(const double* g, const double* lam, double m, std::int3
     return quotient_point<true>(g, lam, m, n, x);
 }
 
-void trp_newton_sums(const double* g, const double* lam, double* w2, bool fill, double m,
-                     std::int32_t n, double& s, double& t)
+kernel_table<trp_kernels> trp_kernel_table()
 {
+    static const kernel_set<trp_kernels> sets[] = {
 #if defined(PIXTV_HAVE_X86_KERNELS)
-    // Four-wide divisions keep the divider ahead of the add chains.
-    if (cpu_has_avx()) {
-        trp_newton_sums_avx(g, lam, w2, fill, m, n, s, t);
-        return;
-    }
+        {"avx2", kernel_need::avx2, {trp_newton_sums_avx}},
 #endif
-    trp_newton_sums_portable(g, lam, w2, fill, m, n, s, t);
+        {"portable", kernel_need::baseline, {trp_newton_sums_portable}},
+    };
+    return kernel_table<trp_kernels>{"trust-region", sets, sizeof sets / sizeof sets[0]};
 }
 
 void trp_newton_sums_portable(const double* g, const double* lam, double* w2, bool fill,

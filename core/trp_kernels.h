@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/cpu_features.h"
+#include "core/kernel_sets.h"
 
 // x[i] = g[i]/lam[i]; returns the sum of x[i]^2.
 double trp_interior_point(const double* g, const double* lam, std::int32_t n, double* x);
@@ -14,11 +14,18 @@ double trp_interior_point(const double* g, const double* lam, std::int32_t n, do
 double trp_shifted_point(const double* g, const double* lam, double m, std::int32_t n,
                          double* x);
 
-// With d = lam[i] + m: s = sum of w2[i]/(d*d), t = sum of w2[i]/((d*d)*d).
-// With fill set, w2[i] = g[i]*g[i] is stored on the way (the first step);
-// otherwise g is not read.
-void trp_newton_sums(const double* g, const double* lam, double* w2, bool fill, double m,
-                     std::int32_t n, double& s, double& t);
+// The Newton sums: with d = lam[i] + m, s = sum of w2[i]/(d*d) and t = sum
+// of w2[i]/((d*d)*d). With fill set, w2[i] = g[i]*g[i] is stored on the
+// way (the first step); otherwise g is not read. Each solve takes its set
+// from trp_kernel_table() once.
+// The kernels of a trust-region solve, one set per instruction set.
+struct trp_kernels {
+    void (*newton_sums)(const double* g, const double* lam, double* w2, bool fill, double m,
+                        std::int32_t n, double& s, double& t);
+};
+
+// The trust-region solvers' kernel sets ("avx2", "portable").
+kernel_table<trp_kernels> trp_kernel_table();
 
 // trp_newton_sums without AVX: two entries at a time with SSE2 where the
 // compiler targets it, one at a time elsewhere.

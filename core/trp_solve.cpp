@@ -22,6 +22,7 @@ void trp_solve(const double* g, const double* lam, double delta, double& mu,
         return;
     }
 
+    const trp_kernels& kernels = chosen_kernel_set(trp_kernel_table()).kernels;
     const double lam_min = vec_min(lam, n);
 
     // A positive definite quadratic whose free minimiser lies strictly
@@ -46,7 +47,7 @@ void trp_solve(const double* g, const double* lam, double delta, double& mu,
     for (int k = 0; k < newton_steps; ++k) {
         double s;
         double t_sum;
-        trp_newton_sums(g, lam, w2, k == 0, m, n, s, t_sum);
+        kernels.newton_sums(g, lam, w2, k == 0, m, n, s, t_sum);
         const double phi = s - delta;
         const double dphi = derivative_factor * t_sum;
         const double step = -phi / dphi;

@@ -20,6 +20,7 @@ void trp_solve_weighted(const double* x0, const double* d, const double* lam,
                         double* res, double* w2, double* w, std::int32_t n,
                         double tol_scale_a, double tol_scale_b, double* x)
 {
+    const trp_kernels& kernels = chosen_kernel_set(trp_kernel_table()).kernels;
     // A NaN tolerance stays NaN: it never meets the early exit below.
     double tol = (tol_factor * tol_scale_a) * tol_scale_b;
     if (tol < tol_floor)
@@ -50,7 +51,7 @@ void trp_solve_weighted(const double* x0, const double* d, const double* lam,
     do {
         double s;
         double t_sum;
-        trp_newton_sums(nullptr, lam, w2, false, m, n, s, t_sum);
+        kernels.newton_sums(nullptr, lam, w2, false, m, n, s, t_sum);
         const double phi = s - radius * radius;
         const double dphi = derivative_factor * t_sum;
         if (tol > std::fabs(phi))

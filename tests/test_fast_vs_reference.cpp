@@ -16,6 +16,7 @@
 #include "tests/reference/ref_tv_pass.h"
 #include "tests/support/bits.h"
 #include "tests/support/images.h"
+#include "tests/support/kernel_sets.h"
 #include "tests/support/solve_compare.h"
 #include "tv/denoise_sweep.h"
 #include "tv/solve_denoise.h"
@@ -103,19 +104,15 @@ Outcome run_fast(const Case& c, const denoise_kernels* kernels)
     return o;
 }
 
-struct KernelSet {
-    const char* name;
-    denoise_kernels kernels;
-};
-
-std::vector<KernelSet> kernel_sets()
+// Every set of the table this machine runs, and the AVX2 sweep for large
+// images on small ones too.
+std::vector<kernel_set<denoise_kernels>> kernel_sets()
 {
-    std::vector<KernelSet> sets{{"portable", {denoise_sweep_portable, denoise_blend_portable}}};
+    std::vector<kernel_set<denoise_kernels>> sets = runnable_sets(denoise_kernel_table());
 #if defined(PIXTV_HAVE_X86_KERNELS)
-    if (cpu_has_avx2()) {
-        sets.push_back({"avx2", {denoise_sweep_avx2, denoise_blend_avx2}});
-        sets.push_back({"avx2 stream", {denoise_sweep_avx2_stream, denoise_blend_avx2}});
-    }
+    if (cpu_has_avx2())
+        sets.push_back({"avx2 stream", kernel_need::avx2,
+                        {denoise_sweep_avx2_stream, denoise_blend_avx2}});
 #endif
     return sets;
 }
@@ -124,7 +121,7 @@ void check_case(const Case& c)
 {
     const Outcome ref = run_reference(c);
     expect_same_outcome(ref, run_fast(c, nullptr), c.label + " [solve_denoise]");
-    for (const KernelSet& set : kernel_sets())
+    for (const kernel_set<denoise_kernels>& set : kernel_sets())
         expect_same_outcome(ref, run_fast(c, &set.kernels), c.label + " [" + set.name + "]");
 }
 
@@ -220,14 +217,9 @@ TEST(FastVsReference, TvPassMatchesTheReference)
         std::vector<double> ref_grad(u.size(), 3.0);
         double scratch[2];
         const double ref_tv = ref_tv_pass(u.data(), size.M, size.N, eps, ref_grad.data(), scratch);
-        using tv_pass_fn = double (*)(const double*, std::int32_t, std::int32_t, double, double*,
-                                      double*);
-        std::vector<std::pair<const char*, tv_pass_fn>> variants{{"tv_pass", tv_pass},
-                                                                 {"portable", tv_pass_portable}};
-#if defined(PIXTV_HAVE_X86_KERNELS)
-        if (cpu_has_avx2())
-            variants.push_back({"avx2", tv_pass_avx2});
-#endif
+        std::vector<std::pair<const char*, tv_pass_fn>> variants{{"tv_pass", tv_pass}};
+        for (const kernel_set<tv_pass_fn>& set : runnable_sets(tv_pass_kernel_table()))
+            variants.push_back({set.name, set.kernels});
         for (const auto& variant : variants) {
             std::vector<double> grad(u.size(), -3.0);
             const double tv = variant.second(u.data(), size.M, size.N, eps, grad.data(), scratch);

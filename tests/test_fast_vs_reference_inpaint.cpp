@@ -29,6 +29,7 @@
 #include "tests/support/capture_sink.h"
 #include "tests/support/images.h"
 #include "tests/support/interrupt_at_poll.h"
+#include "tests/support/kernel_sets.h"
 #include "tests/support/solve_compare.h"
 #include "tv/inpaint_sweep.h"
 #include "tv/solve_inpaint_balls.h"
@@ -205,25 +206,6 @@ Outcome run(const Case& c, const inpaint_kernels* kernels, bool reference)
     return o;
 }
 
-struct KernelSet {
-    const char* name;
-    inpaint_kernels kernels;
-};
-
-std::vector<KernelSet> kernel_sets()
-{
-    std::vector<KernelSet> sets{{"portable",
-                                 {fixed_sweep_portable, fixed_blend_portable,
-                                  balls_sweep_portable, balls_blend_portable, false, false}}};
-#if defined(PIXTV_HAVE_X86_KERNELS)
-    if (cpu_has_avx2())
-        sets.push_back({"avx2",
-                        {fixed_sweep_avx2, fixed_blend_avx2, balls_sweep_avx2, balls_blend_avx2,
-                         true, true}});
-#endif
-    return sets;
-}
-
 // Checks every implementation against the reference; returns the latter.
 Outcome check_case(const Case& c)
 {
@@ -232,7 +214,7 @@ Outcome check_case(const Case& c)
         EXPECT_LE(ref.iterations, c.interrupt_poll - 1.0) << c.label;
     }
     expect_same_outcome(ref, run(c, nullptr, false), c.label + " [solver]");
-    for (const KernelSet& set : kernel_sets())
+    for (const kernel_set<inpaint_kernels>& set : runnable_sets(inpaint_kernel_table()))
         expect_same_outcome(ref, run(c, &set.kernels, false), c.label + " [" + set.name + "]");
     return ref;
 }
@@ -466,17 +448,11 @@ TEST(FastVsReferenceTrp, RandomProblems)
     EXPECT_GT(nan_mu, 0);
 }
 
-// trp_solve picks one set of Newton-sum kernels for this CPU; each set the
-// CPU can run must give the plain loop's sums and w2.
+// trp_solve picks one set of kernels for this CPU; each set the CPU can run
+// must give the plain loop's sums and w2.
 TEST(FastVsReferenceTrp, EveryNewtonSumKernelMatchesThePlainLoop)
 {
-    using sums_fn = void (*)(const double*, const double*, double*, bool, double, std::int32_t,
-                             double&, double&);
-    std::vector<std::pair<const char*, sums_fn>> kernels{{"portable", trp_newton_sums_portable}};
-#if defined(PIXTV_HAVE_X86_KERNELS)
-    if (cpu_has_avx())
-        kernels.emplace_back("avx", trp_newton_sums_avx);
-#endif
+    const std::vector<kernel_set<trp_kernels>> kernels = runnable_sets(trp_kernel_table());
     Rng rng{777};
     for (int n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 33, 1001}) {
         std::vector<double> g(static_cast<std::size_t>(n)), lam(g.size());
@@ -503,8 +479,9 @@ TEST(FastVsReferenceTrp, EveryNewtonSumKernelMatchesThePlainLoop)
                 for (bool fill : {true, false}) {
                     std::vector<double> w2 = fill ? std::vector<double>(g.size(), -5.0) : w2_plain;
                     double s = -1.0, t = -1.0;
-                    kernel.second(g.data(), lam.data(), w2.data(), fill, m, n, s, t);
-                    const std::string label = std::string(kernel.first) + " n " +
+                    kernel.kernels.newton_sums(g.data(), lam.data(), w2.data(), fill, m, n, s,
+                                               t);
+                    const std::string label = std::string(kernel.name) + " n " +
                                               std::to_string(n) + " m " + std::to_string(m) +
                                               (fill ? " filling w2" : "");
                     EXPECT_TRUE(same_result(s_plain, s)) << label << ": " << bits_of(s);

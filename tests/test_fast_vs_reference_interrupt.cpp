@@ -12,6 +12,7 @@
 #include "tests/support/bits.h"
 #include "tests/support/images.h"
 #include "tests/support/interrupt_at_poll.h"
+#include "tests/support/kernel_sets.h"
 #include "tv/denoise_sweep.h"
 #include "tv/solve_denoise.h"
 
@@ -37,11 +38,7 @@ Outcome interrupted_at(int poll, std::size_t n, Solve solve)
 TEST(FastVsReferenceInterrupt, StopsAtTheSameIteration)
 {
     struct Shape { std::int32_t M, N; };
-    std::vector<denoise_kernels> sets{{denoise_sweep_portable, denoise_blend_portable}};
-#if defined(PIXTV_HAVE_X86_KERNELS)
-    if (cpu_has_avx2())
-        sets.push_back({denoise_sweep_avx2, denoise_blend_avx2});
-#endif
+    const std::vector<kernel_set<denoise_kernels>> sets = runnable_sets(denoise_kernel_table());
     for (const Shape s : {Shape{17, 13}, Shape{64, 48}, Shape{1, 9}, Shape{2, 2}}) {
         const std::vector<double> f = noisy_scene(s.M, s.N, 0.1, 41);
         const double alpha = 0.05 * std::sqrt(static_cast<double>(s.M * s.N));
@@ -54,9 +51,9 @@ TEST(FastVsReferenceInterrupt, StopsAtTheSameIteration)
                 };
                 const Outcome expected = interrupted_at(poll, f.size(), ref);
                 EXPECT_EQ(expected.iterations, poll <= max_iter ? poll - 1.0 : max_iter);
-                for (const denoise_kernels& kernels : sets) {
+                for (const kernel_set<denoise_kernels>& set : sets) {
                     auto fast = [&](double* u, double& it, double& gap) {
-                        return solve_denoise_using(kernels, u, f.data(), alpha, -inf, 100.0,
+                        return solve_denoise_using(set.kernels, u, f.data(), alpha, -inf, 100.0,
                                                    1e-2, s.M, s.N, max_iter, it, gap, schedule);
                     };
                     const Outcome got = interrupted_at(poll, f.size(), fast);

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "core/cpu_features.h"
+#include "core/kernel_sets.h"
 #include "tv/cache_spacing.h"
 #include "tv/solve_frame.h"
 #include "tv/solve_status.h"
@@ -115,8 +116,9 @@ void denoise_blend_avx2(double* u, const double* f, const double* tmp, const dou
                         std::int32_t n, const denoise_blend& blend);
 #endif
 
-// The kernels for this CPU: AVX2 where the CPU has it, else portable.
-denoise_kernels denoise_kernels_for_cpu();
+// The denoising solver's kernel sets ("avx2", "portable"); solve_denoise
+// takes one per solve.
+kernel_table<denoise_kernels> denoise_kernel_table();
 
 // solve_denoise with the given kernels; every kernel set gives the same bits.
 solve_status solve_denoise_using(const denoise_kernels& kernels, double* u, const double* f,

@@ -3,15 +3,18 @@
 #include "tv/inpaint_terms.h"
 #include "tv/tv_pass_kernels.h"
 
-inpaint_kernels inpaint_kernels_for_cpu()
+kernel_table<inpaint_kernels> inpaint_kernel_table()
 {
+    static const kernel_set<inpaint_kernels> sets[] = {
 #if defined(PIXTV_HAVE_X86_KERNELS)
-    if (cpu_has_avx2())
-        return inpaint_kernels{fixed_sweep_avx2, fixed_blend_avx2, balls_sweep_avx2,
-                               balls_blend_avx2, true, true};
+        {"avx2", kernel_need::avx2,
+         {fixed_sweep_avx2, fixed_blend_avx2, balls_sweep_avx2, balls_blend_avx2, true, true}},
 #endif
-    return inpaint_kernels{fixed_sweep_portable, fixed_blend_portable, balls_sweep_portable,
-                           balls_blend_portable, false, false};
+        {"portable", kernel_need::baseline,
+         {fixed_sweep_portable, fixed_blend_portable, balls_sweep_portable, balls_blend_portable,
+          false, false}},
+    };
+    return kernel_table<inpaint_kernels>{"inpainting", sets, sizeof sets / sizeof sets[0]};
 }
 
 bool increasing(const std::int32_t* idx, std::int32_t count, bool strict)

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "core/cpu_features.h"
+#include "core/kernel_sets.h"
 #include "tv/list_runs.h"
 #include "tv/solve_status.h"
 
@@ -162,8 +163,9 @@ void balls_blend_avx2(double* u, const double* f, const balls_work& work, std::i
                       const balls_blend& blend);
 #endif
 
-// The kernels for this CPU: AVX2 where the CPU has it, else portable.
-inpaint_kernels inpaint_kernels_for_cpu();
+// The inpainting solvers' kernel sets ("avx2", "portable"); each solve
+// takes one.
+kernel_table<inpaint_kernels> inpaint_kernel_table();
 
 // The solvers with the given kernels; every kernel set gives the same bits.
 solve_status solve_inpaint_fixed_using(const inpaint_kernels& kernels, double* u,

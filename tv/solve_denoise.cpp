@@ -16,13 +16,15 @@
 // ends the solve, u already holds the evaluated iterate, and the tmp and acc
 // written ahead are discarded with the work storage.
 
-denoise_kernels denoise_kernels_for_cpu()
+kernel_table<denoise_kernels> denoise_kernel_table()
 {
+    static const kernel_set<denoise_kernels> sets[] = {
 #if defined(PIXTV_HAVE_X86_KERNELS)
-    if (cpu_has_avx2())
-        return denoise_kernels{denoise_sweep_avx2, denoise_blend_avx2};
+        {"avx2", kernel_need::avx2, {denoise_sweep_avx2, denoise_blend_avx2}},
 #endif
-    return denoise_kernels{denoise_sweep_portable, denoise_blend_portable};
+        {"portable", kernel_need::baseline, {denoise_sweep_portable, denoise_blend_portable}},
+    };
+    return kernel_table<denoise_kernels>{"denoising", sets, sizeof sets / sizeof sets[0]};
 }
 
 solve_status solve_denoise(double* u, const double* f, double alpha, double tol,
@@ -30,7 +32,8 @@ solve_status solve_denoise(double* u, const double* f, double alpha, double tol,
                            std::int32_t max_iter, double& iterations, double& gap,
                            weight_schedule schedule)
 {
-    return solve_denoise_using(denoise_kernels_for_cpu(), u, f, alpha, tol, L, eps, M, N,
+    const denoise_kernels& kernels = chosen_kernel_set(denoise_kernel_table()).kernels;
+    return solve_denoise_using(kernels, u, f, alpha, tol, L, eps, M, N,
                                max_iter, iterations, gap, schedule);
 }
 

@@ -34,7 +34,8 @@ solve_status solve_inpaint_balls(double* u, const double* f,
                                  std::int32_t max_iter, double& iterations,
                                  double& gap)
 {
-    return solve_inpaint_balls_using(inpaint_kernels_for_cpu(), u, f, region_idx, data_idx,
+    const inpaint_kernels& kernels = chosen_kernel_set(inpaint_kernel_table()).kernels;
+    return solve_inpaint_balls_using(kernels, u, f, region_idx, data_idx,
                                      data_radius, region_radius, region_centre, tol, L, eps, M,
                                      N, n_region, n_data, max_iter, iterations, gap);
 }

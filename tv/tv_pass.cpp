@@ -4,14 +4,21 @@
 
 #include "tv/tv_pass_kernels.h"
 
+kernel_table<tv_pass_fn> tv_pass_kernel_table()
+{
+    static const kernel_set<tv_pass_fn> sets[] = {
+#if defined(PIXTV_HAVE_X86_KERNELS)
+        {"avx2", kernel_need::avx2, tv_pass_avx2},
+#endif
+        {"portable", kernel_need::baseline, tv_pass_portable},
+    };
+    return kernel_table<tv_pass_fn>{"tv_pass", sets, sizeof sets / sizeof sets[0]};
+}
+
 double tv_pass(const double* u, std::int32_t M, std::int32_t N, double eps,
                double* grad, double* diff_scratch)
 {
-#if defined(PIXTV_HAVE_X86_KERNELS)
-    if (cpu_has_avx2())
-        return tv_pass_avx2(u, M, N, eps, grad, diff_scratch);
-#endif
-    return tv_pass_portable(u, M, N, eps, grad, diff_scratch);
+    return chosen_kernel_set(tv_pass_kernel_table()).kernels(u, M, N, eps, grad, diff_scratch);
 }
 
 double tv_pass_portable(const double* u, std::int32_t M, std::int32_t N, double eps,

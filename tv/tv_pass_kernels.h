@@ -5,6 +5,13 @@
 #include <cstdint>
 
 #include "core/cpu_features.h"
+#include "core/kernel_sets.h"
+
+using tv_pass_fn = double (*)(const double* u, std::int32_t M, std::int32_t N, double eps,
+                              double* grad, double* diff_scratch);
+
+// tv_pass's kernel sets ("avx2", "portable"); tv_pass takes one per call.
+kernel_table<tv_pass_fn> tv_pass_kernel_table();
 
 // The plain sweep: four gradient updates per term, in loop order.
 double tv_pass_portable(const double* u, std::int32_t M, std::int32_t N, double eps,

@@ -1,0 +1,251 @@
+// lanes4: four doubles worked on as one value, for the fast kernels.
+//
+// Every operation does, lane by lane, the one IEEE operation of the scalar
+// code it stands for (add, subtract, multiply, divide and square root are
+// exactly rounded in every instruction set; no fused multiply-add), so a
+// vector line gives the bits of the scalar line it replaces. What crosses
+// lanes (the in-order sums, the transpose, the row shift) only moves values.
+//
+// With GCC and Clang the type is a vector extension of 32 bytes: in the
+// AVX2 kernel set the compiler emits AVX2, in the portable set two SSE2
+// registers on x86-64 and two NEON registers on aarch64. Other compilers
+// get a struct of four doubles and plain loops.
+//
+// The operations are compiled once per kernel set, in that set's region
+// (core/kernel_target.h): each inclusion with PIXTV_KERNEL_SET defined
+// declares them in namespace lanes4_<set>, with that set's instruction set.
+// Every operation is always inlined into its kernel, and a lanes4 never
+// crosses a call that is not inlined: outside AVX code its calling
+// convention differs from that of AVX code.
+//
+// The one operation that needs a line per instruction set, the square root,
+// has one here for each (PIXTV_KERNEL_SET_AVX2 marks the AVX2 set).
+
+// ---- the type, once per file -------------------------------------------------
+#if !defined(PIXTV_LANES4_TYPE)
+#define PIXTV_LANES4_TYPE 1
+
+#include <cmath>
+#include <cstring>
+
+#include "core/kernel_target.h"
+
+// PIXTV_LANES4_PLAIN asks for the struct on any compiler (to check that
+// form where vector extensions exist).
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(PIXTV_LANES4_PLAIN)
+#define PIXTV_LANES4_VECTOR 1
+#define PIXTV_LANES4_INLINE inline __attribute__((always_inline))
+#elif defined(__GNUC__) || defined(__clang__)
+#define PIXTV_LANES4_INLINE inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define PIXTV_LANES4_INLINE __forceinline
+#else
+#define PIXTV_LANES4_INLINE inline
+#endif
+
+#if defined(PIXTV_LANES4_VECTOR) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#elif defined(PIXTV_LANES4_VECTOR) && defined(__aarch64__)
+#include <arm_neon.h>
+#endif
+
+#if defined(PIXTV_LANES4_VECTOR) && defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(PIXTV_LANES4_VECTOR) && defined(__GNUC__)
+// The operations are always inlined, so the calling convention a lanes4
+// would have out of line never applies; the compilers warn about it at each
+// portable kernel that uses one all the same. For the rest of the file that
+// includes this header, which is a kernel source.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+#if defined(PIXTV_LANES4_VECTOR)
+
+typedef double lanes4 __attribute__((vector_size(32)));
+// The result of a lane-wise comparison: all bits set where it holds.
+typedef long long mask4 __attribute__((vector_size(32)));
+
+#else
+
+struct lanes4 {
+    double v[4];
+    double& operator[](int i) { return v[i]; }
+    double operator[](int i) const { return v[i]; }
+};
+
+struct mask4 {
+    bool m[4];
+};
+
+#define PIXTV_LANES4_OP(op)                                                        \
+    PIXTV_LANES4_INLINE lanes4 operator op(lanes4 a, lanes4 b)                     \
+    {                                                                              \
+        return lanes4{{a.v[0] op b.v[0], a.v[1] op b.v[1], a.v[2] op b.v[2],       \
+                       a.v[3] op b.v[3]}};                                         \
+    }
+PIXTV_LANES4_OP(+)
+PIXTV_LANES4_OP(-)
+PIXTV_LANES4_OP(*)
+PIXTV_LANES4_OP(/)
+#undef PIXTV_LANES4_OP
+
+PIXTV_LANES4_INLINE lanes4 operator-(lanes4 a)
+{
+    return lanes4{{-a.v[0], -a.v[1], -a.v[2], -a.v[3]}};
+}
+
+#endif
+
+// Rows a, b, c, d as columns: e0 = (a[0], b[0], c[0], d[0]), and so on.
+struct lanes4x4 {
+    lanes4 e0, e1, e2, e3;
+};
+
+#endif  // PIXTV_LANES4_TYPE
+
+// ---- the operations, once per kernel set -----------------------------------
+#if defined(PIXTV_KERNEL_SET)
+namespace PIXTV_LANES4_NS {
+
+#if defined(PIXTV_LANES4_VECTOR)
+
+PIXTV_LANES4_INLINE lanes4 splat4(double x) { return lanes4{x, x, x, x}; }
+PIXTV_LANES4_INLINE lanes4 zero4() { return lanes4{0.0, 0.0, 0.0, 0.0}; }
+PIXTV_LANES4_INLINE double lane(const lanes4& v, int i) { return v[i]; }
+
+// Unaligned; any double* will do.
+PIXTV_LANES4_INLINE lanes4 load4(const double* p)
+{
+    lanes4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+PIXTV_LANES4_INLINE void store4(double* p, lanes4 v) { std::memcpy(p, &v, sizeof v); }
+
+// a < b, ordered: false where either is NaN, as the scalar comparison.
+PIXTV_LANES4_INLINE mask4 less4(lanes4 a, lanes4 b) { return (mask4)(a < b); }
+
+// where(m) ? a : b, lane by lane.
+PIXTV_LANES4_INLINE lanes4 select4(mask4 m, lanes4 a, lanes4 b)
+{
+    typedef long long bits4 __attribute__((vector_size(32)));
+    const bits4 r = (m & (bits4)a) | (~m & (bits4)b);
+    return (lanes4)r;
+}
+
+// (prev[3], cur[0], cur[1], cur[2]): each lane takes the value one lane
+// before it, the first lane the last of prev.
+PIXTV_LANES4_INLINE lanes4 shift_in4(lanes4 prev, lanes4 cur)
+{
+    return __builtin_shufflevector(prev, cur, 3, 4, 5, 6);
+}
+
+// Rows a, b, c, d as columns: e0 = (a[0], b[0], c[0], d[0]), and so on.
+PIXTV_LANES4_INLINE lanes4x4 transpose4(lanes4 a, lanes4 b, lanes4 c, lanes4 d)
+{
+    const lanes4 lo_ab = __builtin_shufflevector(a, b, 0, 4, 2, 6);  // a0 b0 a2 b2
+    const lanes4 hi_ab = __builtin_shufflevector(a, b, 1, 5, 3, 7);  // a1 b1 a3 b3
+    const lanes4 lo_cd = __builtin_shufflevector(c, d, 0, 4, 2, 6);  // c0 d0 c2 d2
+    const lanes4 hi_cd = __builtin_shufflevector(c, d, 1, 5, 3, 7);  // c1 d1 c3 d3
+    return lanes4x4{__builtin_shufflevector(lo_ab, lo_cd, 0, 1, 4, 5),
+                    __builtin_shufflevector(hi_ab, hi_cd, 0, 1, 4, 5),
+                    __builtin_shufflevector(lo_ab, lo_cd, 2, 3, 6, 7),
+                    __builtin_shufflevector(hi_ab, hi_cd, 2, 3, 6, 7)};
+}
+
+PIXTV_LANES4_INLINE void prefetch4(const double* p) { __builtin_prefetch(p); }
+
+#else  // no vector extensions: four doubles and plain loops
+
+PIXTV_LANES4_INLINE lanes4 splat4(double x) { return lanes4{{x, x, x, x}}; }
+PIXTV_LANES4_INLINE lanes4 zero4() { return lanes4{{0.0, 0.0, 0.0, 0.0}}; }
+PIXTV_LANES4_INLINE double lane(const lanes4& v, int i) { return v.v[i]; }
+
+PIXTV_LANES4_INLINE lanes4 load4(const double* p) { return lanes4{{p[0], p[1], p[2], p[3]}}; }
+
+PIXTV_LANES4_INLINE void store4(double* p, lanes4 v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = v.v[i];
+}
+
+PIXTV_LANES4_INLINE mask4 less4(lanes4 a, lanes4 b)
+{
+    return mask4{{a.v[0] < b.v[0], a.v[1] < b.v[1], a.v[2] < b.v[2], a.v[3] < b.v[3]}};
+}
+
+PIXTV_LANES4_INLINE lanes4 select4(mask4 m, lanes4 a, lanes4 b)
+{
+    lanes4 r;
+    for (int i = 0; i < 4; ++i)
+        r.v[i] = m.m[i] ? a.v[i] : b.v[i];
+    return r;
+}
+
+PIXTV_LANES4_INLINE lanes4 shift_in4(lanes4 prev, lanes4 cur)
+{
+    return lanes4{{prev.v[3], cur.v[0], cur.v[1], cur.v[2]}};
+}
+
+PIXTV_LANES4_INLINE lanes4x4 transpose4(lanes4 a, lanes4 b, lanes4 c, lanes4 d)
+{
+    return lanes4x4{{{a.v[0], b.v[0], c.v[0], d.v[0]}},
+                    {{a.v[1], b.v[1], c.v[1], d.v[1]}},
+                    {{a.v[2], b.v[2], c.v[2], d.v[2]}},
+                    {{a.v[3], b.v[3], c.v[3], d.v[3]}}};
+}
+
+PIXTV_LANES4_INLINE void prefetch4(const double*) {}
+
+#endif
+
+// The scalar (a < b) ? a : b and (b < a) ? a : b, lane by lane: a NaN in
+// a lane gives b, and of -0.0 and +0.0 the second.
+PIXTV_LANES4_INLINE lanes4 min4(lanes4 a, lanes4 b) { return select4(less4(a, b), a, b); }
+PIXTV_LANES4_INLINE lanes4 max4(lanes4 a, lanes4 b) { return select4(less4(b, a), a, b); }
+
+// s + v[0] + v[1] + v[2] + v[3], one lane at a time, left to right.
+PIXTV_LANES4_INLINE double add_lanes_in_order(double s, lanes4 v)
+{
+    s = s + lane(v, 0);
+    s = s + lane(v, 1);
+    s = s + lane(v, 2);
+    s = s + lane(v, 3);
+    return s;
+}
+
+// Four running sums as the lanes of sums, each advanced by its lane of
+// e.e0, e.e1, e.e2 and e.e3 in turn: with e = transpose4(a, b, c, d), sum
+// 0 takes a[0 .. 3] in index order, sum 1 b[0 .. 3], and so on.
+PIXTV_LANES4_INLINE lanes4 add_in_order(lanes4 sums, const lanes4x4& e)
+{
+    sums = sums + e.e0;
+    sums = sums + e.e1;
+    sums = sums + e.e2;
+    return sums + e.e3;
+}
+
+// The square root, lane by lane.
+PIXTV_LANES4_INLINE lanes4 sqrt4(lanes4 v)
+{
+#if defined(PIXTV_KERNEL_SET_AVX2)
+    return _mm256_sqrt_pd(v);
+#elif defined(PIXTV_LANES4_VECTOR) && defined(__SSE2__)
+    const __m128d lo = _mm_sqrt_pd(__m128d{v[0], v[1]});
+    const __m128d hi = _mm_sqrt_pd(__m128d{v[2], v[3]});
+    return lanes4{lo[0], lo[1], hi[0], hi[1]};
+#elif defined(PIXTV_LANES4_VECTOR) && defined(__aarch64__)
+    const float64x2_t lo = vsqrtq_f64(float64x2_t{v[0], v[1]});
+    const float64x2_t hi = vsqrtq_f64(float64x2_t{v[2], v[3]});
+    return lanes4{lo[0], lo[1], hi[0], hi[1]};
+#else
+    lanes4 r = v;
+    for (int i = 0; i < 4; ++i)
+        r[i] = std::sqrt(v[i]);
+    return r;
+#endif
+}
+
+} // namespace PIXTV_LANES4_NS
+#endif  // PIXTV_KERNEL_SET

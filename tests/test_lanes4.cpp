@@ -1,0 +1,180 @@
+// lanes4 against the scalar operations it stands for, bit for bit, in every
+// kernel set this machine runs, and the choice of kernel sets through
+// PIXTV_KERNELS.
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/kernel_sets.h"
+#include "core/kernel_target.h"
+#include "core/lanes4.h"
+#include "tests/support/bits.h"
+#include "tests/support/capture_sink.h"
+#include "tests/support/solve_compare.h"
+
+namespace {
+
+struct lanes4_results {
+    double sum[4], difference[4], product[4], quotient[4], root[4], negated[4], lesser[4],
+        min[4], max[4], shifted[4], columns[4][4], lane_sum, chains[4], splat[4];
+};
+
+} // namespace
+
+#define PIXTV_KERNEL_SET portable
+#include "core/lanes4.h"
+#include "tests/support/lanes4_ops_each_set.h"
+#undef PIXTV_KERNEL_SET
+#if defined(PIXTV_HAVE_AVX2_SET)
+PIXTV_BEGIN_AVX2
+#define PIXTV_KERNEL_SET avx2
+#define PIXTV_KERNEL_SET_AVX2
+#include "core/lanes4.h"
+#include "tests/support/lanes4_ops_each_set.h"
+#undef PIXTV_KERNEL_SET_AVX2
+#undef PIXTV_KERNEL_SET
+PIXTV_END_AVX2
+#endif
+
+namespace {
+
+using ops_fn = void (*)(const double*, const double*, lanes4_results&);
+
+struct ops_set {
+    const char* name;
+    kernel_need needs;
+    ops_fn ops;
+};
+
+const ops_set ops_sets[] = {
+#if defined(PIXTV_HAVE_AVX2_SET)
+    {"avx2", kernel_need::avx2, kernels_avx2::lanes4_ops},
+#endif
+    {"portable", kernel_need::baseline, kernels_portable::lanes4_ops},
+};
+
+const double inf = std::numeric_limits<double>::infinity();
+const double nan_value = std::numeric_limits<double>::quiet_NaN();
+const double tiny = std::numeric_limits<double>::denorm_min();
+
+// Operand quadruples: ordinary values, signed zeros, infinities, NaN,
+// subnormals and a negative square-root argument.
+const double operands[][4] = {
+    {1.5, -2.25, 3.0e10, 7.0 / 3.0}, {0.1, 0.2, 0.3, 1e-300},  {-0.0, 0.0, -0.0, 0.0},
+    {0.0, -0.0, 0.0, -0.0},          {inf, -inf, nan_value, 2.0}, {nan_value, 1.0, -inf, tiny},
+    {-1.0, tiny, 1e308, -1e-310},    {2.0, 2.0, -3.0, 5.0},
+};
+
+TEST(Lanes4, EveryOperationGivesTheScalarBits)
+{
+    for (const ops_set& set : ops_sets) {
+        if (!cpu_runs(set.needs))
+            continue;
+        for (const auto& a : operands)
+            for (const auto& b : operands) {
+                lanes4_results r;
+                set.ops(a, b, r);
+                const std::string label = std::string(set.name);
+                for (int i = 0; i < 4; ++i) {
+                    EXPECT_TRUE(same_result(r.sum[i], a[i] + b[i])) << label;
+                    EXPECT_TRUE(same_result(r.difference[i], a[i] - b[i])) << label;
+                    EXPECT_TRUE(same_result(r.product[i], a[i] * b[i])) << label;
+                    EXPECT_TRUE(same_result(r.quotient[i], a[i] / b[i])) << label;
+                    EXPECT_TRUE(same_result(r.root[i], std::sqrt(a[i]))) << label;
+                    EXPECT_TRUE(same_bits(r.negated[i], -a[i])) << label;
+                    EXPECT_TRUE(same_bits(r.lesser[i], a[i] < b[i] ? a[i] : b[i])) << label;
+                    EXPECT_TRUE(same_bits(r.min[i], a[i] < b[i] ? a[i] : b[i])) << label;
+                    EXPECT_TRUE(same_bits(r.max[i], b[i] < a[i] ? a[i] : b[i])) << label;
+                    EXPECT_TRUE(same_bits(r.shifted[i], i == 0 ? b[3] : a[i - 1])) << label;
+                    const double rows[4] = {a[i], b[i], a[i] * a[i], b[i] * b[i]};
+                    for (int e = 0; e < 4; ++e)
+                        EXPECT_TRUE(same_result(r.columns[i][e], rows[e])) << label;
+                    // Chain i starts at b[i] and takes row i of the
+                    // transposed quadruples, entry by entry.
+                    double chain = b[i];
+                    const double row_of_lane[4][4] = {
+                        {a[0], a[1], a[2], a[3]},
+                        {b[0], b[1], b[2], b[3]},
+                        {a[0] * a[0], a[1] * a[1], a[2] * a[2], a[3] * a[3]},
+                        {b[0] * b[0], b[1] * b[1], b[2] * b[2], b[3] * b[3]}};
+                    for (int e = 0; e < 4; ++e)
+                        chain = chain + row_of_lane[i][e];
+                    EXPECT_TRUE(same_result(r.chains[i], chain)) << label;
+                    EXPECT_TRUE(same_bits(r.splat[i], a[2] + 0.0)) << label;
+                }
+                double s = 0.5;
+                for (int i = 0; i < 4; ++i)
+                    s = s + a[i];
+                EXPECT_TRUE(same_result(r.lane_sum, s)) << label;
+            }
+    }
+}
+
+// PIXTV_KERNELS for the duration of a test; unset again at its end.
+class ForcedKernels {
+public:
+    explicit ForcedKernels(const char* name) { set(name); }
+    ~ForcedKernels() { set(nullptr); }
+
+private:
+    static void set(const char* name)
+    {
+#if defined(_WIN32)
+        _putenv_s("PIXTV_KERNELS", name ? name : "");
+#else
+        if (name)
+            setenv("PIXTV_KERNELS", name, 1);
+        else
+            unsetenv("PIXTV_KERNELS");
+#endif
+    }
+};
+
+const kernel_set<int> table_sets[] = {
+    {"avx2", kernel_need::avx2, 1},
+    {"portable", kernel_need::baseline, 2},
+};
+const kernel_table<int> table{"test", table_sets, 2};
+
+TEST(KernelSets, TheFirstSetTheCpuRunsUnlessOneIsNamed)
+{
+    clear_captured_output();
+    EXPECT_EQ(chosen_kernel_set(table).kernels, cpu_runs(kernel_need::avx2) ? 1 : 2);
+    {
+        ForcedKernels forced("portable");
+        EXPECT_EQ(chosen_kernel_set(table).kernels, 2);
+    }
+    {
+        ForcedKernels forced("");
+        EXPECT_EQ(chosen_kernel_set(table).kernels, cpu_runs(kernel_need::avx2) ? 1 : 2);
+    }
+    EXPECT_EQ(captured_output(), "");
+}
+
+TEST(KernelSets, ANameThatCannotRunIsReportedAndTheUsualChoiceStands)
+{
+    const int usual = cpu_runs(kernel_need::avx2) ? 1 : 2;
+    {
+        clear_captured_output();
+        ForcedKernels forced("sse9");
+        EXPECT_EQ(chosen_kernel_set(table).kernels, usual);
+        EXPECT_EQ(captured_output(), std::string("PIXTV_KERNELS=sse9: no such test kernel set "
+                                                 "(avx2, portable); using ") +
+                                         (usual == 1 ? "avx2" : "portable") + ".\n");
+        EXPECT_GE(captured_flushes(), 1);
+    }
+    if (!cpu_runs(kernel_need::avx2)) {
+        clear_captured_output();
+        ForcedKernels forced("avx2");
+        EXPECT_EQ(chosen_kernel_set(table).kernels, 2);
+        EXPECT_EQ(captured_output(),
+                  "PIXTV_KERNELS=avx2: this CPU cannot run that test kernel set; using "
+                  "portable.\n");
+    }
+}
+
+} // namespace
