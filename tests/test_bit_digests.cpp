@@ -31,10 +31,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/kernel_sets.h"
+#include "core/trp_kernels.h"
 #include "core/trp_solve.h"
 #include "core/trp_solve_weighted.h"
 #include "tests/support/capture_sink.h"
 #include "tests/support/images.h"
+#include "tv/denoise_sweep.h"
+#include "tv/inpaint_sweep.h"
 #include "tv/solve_denoise.h"
 #include "tv/solve_inpaint_balls.h"
 #include "tv/solve_inpaint_fixed.h"
@@ -170,12 +174,16 @@ const image_case image_cases[] = {
     {301, 41, 12, -inf, 0}, {13, 17, 30, -inf, 1}, {12, 10, 30, -inf, 2},
 };
 
-std::map<std::string, std::string> run_cases()
-{
-    std::map<std::string, std::string> lines;
-    std::uint64_t seed = 1;
-    const char* special_name[] = {"", "-nan", "-inf"};
+using digest_lines = std::map<std::string, std::string>;
 
+const std::size_t image_case_count = sizeof image_cases / sizeof image_cases[0];
+const char* const special_name[] = {"", "-nan", "-inf"};
+
+// Each group of cases draws its inputs from seeds of its own, so that a
+// group can run alone (once per kernel set of its solvers).
+void denoise_cases(digest_lines& lines)
+{
+    std::uint64_t seed = 1;
     for (const image_case& c : image_cases) {
         const std::vector<double> f = case_image(c, seed++);
         const double n = static_cast<double>(c.M) * c.N;
@@ -192,7 +200,11 @@ std::map<std::string, std::string> run_cases()
                           " " + scalar_field("gap", gap);
         }
     }
+}
 
+void inpaint_cases(digest_lines& lines)
+{
+    std::uint64_t seed = 1 + image_case_count;
     for (const image_case& c : image_cases) {
         const std::vector<double> f = case_image(c, seed++);
         std::vector<std::int32_t> region, data;
@@ -219,6 +231,11 @@ std::map<std::string, std::string> run_cases()
                           " " + scalar_field("gap", gap);
         }
     }
+}
+
+void trp_cases(digest_lines& lines)
+{
+    std::uint64_t seed = 1 + 2 * image_case_count;
 
     // The trust-region subproblem: the interior point, the boundary with
     // positive and with indefinite curvature, a length past one vector block.
@@ -269,13 +286,12 @@ std::map<std::string, std::string> run_cases()
         lines[name] = array_field("x", x) + " " + array_field("res", res) + " " +
                       scalar_field("mu", mu) + " " + printed_field();
     }
-    return lines;
 }
 
 // The record: "<name> <fields...>" per line; '#' starts a comment line.
-std::map<std::string, std::string> read_record(const std::string& path)
+digest_lines read_record(const std::string& path)
 {
-    std::map<std::string, std::string> record;
+    digest_lines record;
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
@@ -290,9 +306,76 @@ std::map<std::string, std::string> read_record(const std::string& path)
     return record;
 }
 
+// PIXTV_KERNELS for as long as the object lives; unset again at its end.
+class forced_kernels {
+public:
+    explicit forced_kernels(const char* name) { set(name); }
+    ~forced_kernels() { set(nullptr); }
+    forced_kernels(const forced_kernels&) = delete;
+    forced_kernels& operator=(const forced_kernels&) = delete;
+
+private:
+    static void set(const char* name)
+    {
+#if defined(_WIN32)
+        _putenv_s("PIXTV_KERNELS", name ? name : "");
+#else
+        if (name)
+            setenv("PIXTV_KERNELS", name, 1);
+        else
+            unsetenv("PIXTV_KERNELS");
+#endif
+    }
+};
+
+// The names of the sets of a table that this CPU runs.
+template <typename Kernels>
+std::vector<std::string> runnable_sets(const kernel_table<Kernels>& table)
+{
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < table.count; ++i)
+        if (cpu_runs(table.sets[i].needs))
+            names.push_back(table.sets[i].name);
+    return names;
+}
+
+void expect_recorded(const digest_lines& record, const digest_lines& lines,
+                     const std::string& kernels)
+{
+    for (const auto& line : lines) {
+        const auto recorded = record.find(line.first);
+        if (recorded == record.end())
+            ADD_FAILURE() << line.first << ": not in the record";
+        else
+            EXPECT_EQ(recorded->second, line.second) << line.first << " [" << kernels << "]";
+    }
+}
+
+// A group of cases and the kernel sets its solvers can be made to take.
+struct case_group {
+    const char* name;
+    void (*run)(digest_lines&);
+    std::vector<std::string> sets;
+};
+
+std::vector<case_group> case_groups()
+{
+    return {{"denoising", denoise_cases, runnable_sets(denoise_kernel_table())},
+            {"inpainting", inpaint_cases, runnable_sets(inpaint_kernel_table())},
+            {"trust-region", trp_cases, runnable_sets(trp_kernel_table())}};
+}
+
 TEST(BitDigests, EveryCaseMatchesTheRecordedBits)
 {
-    const std::map<std::string, std::string> lines = run_cases();
+    const digest_lines record = read_record(PIXTV_BIT_DIGESTS_FILE);
+    ASSERT_FALSE(record.empty()) << "no digests read from " << PIXTV_BIT_DIGESTS_FILE;
+
+    // The sets the solvers choose by themselves.
+    digest_lines lines;
+    for (const case_group& group : case_groups())
+        group.run(lines);
+    EXPECT_EQ(record.size(), lines.size()) << "the record and the table hold different cases";
+    expect_recorded(record, lines, "the usual choice");
 
     if (const char* out_path = std::getenv("PIXTV_WRITE_BIT_DIGESTS")) {
         std::ofstream out(out_path);
@@ -301,16 +384,24 @@ TEST(BitDigests, EveryCaseMatchesTheRecordedBits)
             out << line.first << " " << line.second << "\n";
         ASSERT_TRUE(out.good()) << "cannot write " << out_path;
     }
+}
 
-    const std::map<std::string, std::string> record = read_record(PIXTV_BIT_DIGESTS_FILE);
+TEST(BitDigests, EveryKernelSetGivesTheRecordedBits)
+{
+    const digest_lines record = read_record(PIXTV_BIT_DIGESTS_FILE);
     ASSERT_FALSE(record.empty()) << "no digests read from " << PIXTV_BIT_DIGESTS_FILE;
-    EXPECT_EQ(record.size(), lines.size()) << "the record and the table hold different cases";
-    for (const auto& line : lines) {
-        const auto recorded = record.find(line.first);
-        if (recorded == record.end())
-            ADD_FAILURE() << line.first << ": not in the record";
-        else
-            EXPECT_EQ(recorded->second, line.second) << line.first;
+    for (const case_group& group : case_groups()) {
+        ASSERT_FALSE(group.sets.empty()) << group.name;
+        for (const std::string& set : group.sets) {
+            const forced_kernels forced(set.c_str());
+            clear_captured_output();
+            digest_lines lines;
+            group.run(lines);
+            // A set that some table lacks or the CPU cannot run is reported.
+            EXPECT_EQ(captured_output().find("PIXTV_KERNELS="), std::string::npos)
+                << group.name << " [" << set << "]: " << captured_output();
+            expect_recorded(record, lines, set);
+        }
     }
 }
 
