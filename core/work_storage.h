@@ -1,6 +1,6 @@
 // Work storage of the solvers and gateways.
 //
-// Every buffer a call needs goes through these two functions, so a failed
+// Every buffer a call needs goes through these functions, so a failed
 // request is seen in one place and a test build can make it fail on purpose
 // by linking another definition.
 #pragma once
@@ -12,7 +12,11 @@
 // A count of zero still gives a distinct, releasable pointer.
 double* work_alloc(std::size_t count);
 
-// Releases storage from work_alloc; nullptr is ignored.
+// The same, with every byte zero (every entry +0.0). Large buffers come as
+// fresh pages from the system, which are zero already: no pass over them.
+double* work_alloc_zeroed(std::size_t count);
+
+// Releases storage from work_alloc or work_alloc_zeroed; nullptr is ignored.
 void work_release(double* p);
 
 // The number of doubles for a buffer of `count` entries; a count below zero

@@ -63,7 +63,9 @@ solve_status solve_denoise_using(const denoise_kernels& kernels, double* u, cons
     // About 2n + 5M doubles (2n without terms), against 5n + 2 for the
     // step-by-step order.
     double* const tmp_storage = work_alloc(count + tmp_skip);
-    double* const acc_storage = work_alloc(count + acc_skip);
+    // acc starts at +0.0: zeroed storage, which large buffers get without
+    // a pass over them.
+    double* const acc_storage = work_alloc_zeroed(count + acc_skip);
     denoise_work work{};
     work.tmp = tmp_storage ? tmp_storage + tmp_skip : nullptr;
     work.acc = acc_storage ? acc_storage + acc_skip : nullptr;
@@ -74,10 +76,8 @@ solve_status solve_denoise_using(const denoise_kernels& kernels, double* u, cons
     double dual = 0.0;
     std::int32_t i = 0;
     if (have_storage) {
-        for (std::int32_t p = 0; p < n; ++p) {
-            work.acc[p] = 0.0;
+        for (std::int32_t p = 0; p < n; ++p)
             u[p] = f[p];
-        }
         double A = 0.5;
         double tau = 0.0;
         denoise_blend blend{false, 0.0, 0.0, 0.0, 0.0};

@@ -62,10 +62,11 @@ solve_status solve_inpaint_balls_using(const inpaint_kernels& kernels, double* u
     const std::size_t grad_skip = static_cast<std::size_t>(column_gap(M)) / 2;
     const std::size_t acc_skip = 3 * grad_skip;
     double* const grad_storage = work_alloc(count + grad_skip);
-    double* const acc_storage = work_alloc(count + acc_skip);
+    // acc starts at +0.0 and no pixel is flagged: zeroed storage.
+    double* const acc_storage = work_alloc_zeroed(count + acc_skip);
     double* grad = grad_storage ? grad_storage + grad_skip : nullptr;
     double* acc = acc_storage ? acc_storage + acc_skip : nullptr;
-    double* flags = work_alloc((count + sizeof(double) - 1) / sizeof(double));
+    double* flags = work_alloc_zeroed((count + sizeof(double) - 1) / sizeof(double));
     double* columns = work_alloc(has_terms ? static_cast<std::size_t>(M) : 0);
     list_runs region_runs, data_runs;
     double* const run_storage = kernels.runs ? obtain_runs(region_idx, n_region, data_idx,
@@ -79,13 +80,9 @@ solve_status solve_inpaint_balls_using(const inpaint_kernels& kernels, double* u
     double dual = 0.0;
     std::int32_t i = 0;
     if (have_storage) {
-        for (std::int32_t p = 0; p < n; ++p) {
-            acc[p] = 0.0;
+        for (std::int32_t p = 0; p < n; ++p)
             u[p] = f[p];
-        }
         unsigned char* in_data = reinterpret_cast<unsigned char*>(flags);
-        for (std::size_t p = 0; p < count; ++p)
-            in_data[p] = 0;
         for (std::int32_t j = 0; j < n_data; ++j)
             in_data[data_idx[j]] = 1;
         const balls_work work{grad, acc, in_data, columns, scratch};

@@ -65,7 +65,8 @@ solve_status solve_inpaint_fixed_using(const inpaint_kernels& kernels, double* u
     double* const grad_storage = work_alloc(
         work.ring ? 3 * static_cast<std::size_t>(work.ring_stride) : work_count(n));
     double* const step_storage = work_alloc(work_count(n_region) + skip);
-    double* const acc_storage = work_alloc(work_count(n_region) + 3 * skip);
+    // acc starts at +0.0 (zeroed storage).
+    double* const acc_storage = work_alloc_zeroed(work_count(n_region) + 3 * skip);
     work.grad = grad_storage;
     work.step = step_storage ? step_storage + skip : nullptr;
     work.acc = acc_storage ? acc_storage + 3 * skip : nullptr;
@@ -83,8 +84,6 @@ solve_status solve_inpaint_fixed_using(const inpaint_kernels& kernels, double* u
     if (have_storage) {
         for (std::int32_t p = 0; p < n; ++p)
             u[p] = f[p];
-        for (std::int32_t j = 0; j < n_region; ++j)
-            work.acc[j] = 0.0;
         const inpaint_lists lists{region_idx, data_idx, n_region,    n_data,
                                   in_order,   region_runs, data_runs};
         double A = 0.5;

@@ -7,6 +7,11 @@ double* work_alloc(std::size_t /*count*/)
     return nullptr;
 }
 
+double* work_alloc_zeroed(std::size_t /*count*/)
+{
+    return nullptr;
+}
+
 void work_release(double* /*p*/)
 {
 }

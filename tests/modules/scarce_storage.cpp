@@ -1,6 +1,7 @@
 #include "tests/modules/scarce_storage.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "core/work_storage.h"
 #include "host/gateway_storage.h"
@@ -56,6 +57,14 @@ int scarce_live_gateway() { return gateway.live; }
 double* work_alloc(std::size_t count)
 {
     return static_cast<double*>(take(work, count * sizeof(double)));
+}
+
+double* work_alloc_zeroed(std::size_t count)
+{
+    double* p = work_alloc(count);
+    if (p)
+        std::memset(p, 0, count * sizeof(double));
+    return p;
 }
 
 void work_release(double* p)

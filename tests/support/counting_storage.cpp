@@ -1,6 +1,7 @@
 #include "tests/support/counting_storage.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "core/work_storage.h"
 
@@ -38,6 +39,14 @@ double* work_alloc(std::size_t count)
             return p;
         }
     std::abort();  // more live buffers than any solver obtains
+}
+
+double* work_alloc_zeroed(std::size_t count)
+{
+    double* p = work_alloc(count);
+    if (p)
+        std::memset(p, 0, count * sizeof(double));
+    return p;
 }
 
 void work_release(double* p)

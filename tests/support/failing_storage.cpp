@@ -1,6 +1,7 @@
 #include "tests/support/failing_storage.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "core/work_storage.h"
 
@@ -26,6 +27,14 @@ double* work_alloc(std::size_t count)
     double* p = static_cast<double*>(std::malloc((count == 0 ? 1 : count) * sizeof(double)));
     if (p)
         ++live;
+    return p;
+}
+
+double* work_alloc_zeroed(std::size_t count)
+{
+    double* p = work_alloc(count);
+    if (p)
+        std::memset(p, 0, count * sizeof(double));
     return p;
 }
 
