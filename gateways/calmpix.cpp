@@ -41,7 +41,8 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     arg_pixel_dims(module, "f", prhs[IN_F], M, N);
 
     mxArray* out[N_OUTPUTS] = {};
-    out[OUT_U] = mxCreateDoubleMatrix(M, N, mxREAL);
+    // The solver writes every pixel of u.
+    out[OUT_U] = outputs_make_image(M, N);
     out[OUT_ITERATIONS] = mxCreateDoubleMatrix(1, 1, mxREAL);
     out[OUT_GAP] = mxCreateDoubleMatrix(1, 1, mxREAL);
     outputs_check_made(module, out, N_OUTPUTS);

@@ -98,7 +98,8 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
         check_every_pixel_listed(prhs[IN_REGION_IDX], prhs[IN_DATA_IDX], n);
 
     mxArray* out[N_OUTPUTS] = {};
-    out[OUT_U] = mxCreateDoubleMatrix(M, N, mxREAL);
+    // The solver writes every pixel of u.
+    out[OUT_U] = outputs_make_image(M, N);
     out[OUT_ITERATIONS] = mxCreateDoubleMatrix(1, 1, mxREAL);
     out[OUT_GAP] = mxCreateDoubleMatrix(1, 1, mxREAL);
     outputs_check_made(module, out, N_OUTPUTS);

@@ -1,5 +1,6 @@
 #include "host/mex_outputs.h"
 
+#include "core/huge_pages.h"
 #include "host/mex_error.h"
 
 namespace {
@@ -13,6 +14,14 @@ void destroy_all(mxArray** outs, int count)
 }
 
 }  // namespace
+
+mxArray* outputs_make_image(mwSize M, mwSize N)
+{
+    mxArray* a = mxCreateUninitNumericMatrix(M, N, mxDOUBLE_CLASS, mxREAL);
+    if (a != nullptr)
+        advise_huge_pages(mxGetPr(a), sizeof(double) * mxGetNumberOfElements(a));
+    return a;
+}
 
 void outputs_check_made(const char* module, mxArray** outs, int count)
 {

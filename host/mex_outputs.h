@@ -4,6 +4,12 @@
 
 #include "mex.h"
 
+// A real double M x N output that the caller writes whole before it returns
+// (not zero-filled), its storage advised to huge pages (core/huge_pages.h):
+// a large output is then fresh memory that costs a fault per 2 MiB when the
+// solver first writes it. nullptr when it cannot be made.
+mxArray* outputs_make_image(mwSize M, mwSize N);
+
 // After making `count` outputs: if any could not be made, destroys the others
 // and raises "<module>:outOfMemory".
 void outputs_check_made(const char* module, mxArray** outs, int count);

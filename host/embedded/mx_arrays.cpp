@@ -249,6 +249,14 @@ mxArray* mxCreateNumericMatrix(mwSize m, mwSize n, mxClassID class_id,
     return mex_host_array(class_id, m, n, complexity);
 }
 
+// The embedded host fills these too: a module that reads an element before
+// writing it then reads zero, and the valgrind runs see no undefined value.
+mxArray* mxCreateUninitNumericMatrix(mwSize m, mwSize n, mxClassID class_id,
+                                     mxComplexity complexity)
+{
+    return mxCreateNumericMatrix(m, n, class_id, complexity);
+}
+
 void mxDestroyArray(mxArray* a)
 {
     if (a == nullptr)

@@ -69,6 +69,9 @@ double mxGetScalar(const mxArray* a);
 mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity);
 mxArray* mxCreateNumericMatrix(mwSize m, mwSize n, mxClassID class_id,
                                mxComplexity complexity);
+// The same without the zero fill: for an output the module writes whole.
+mxArray* mxCreateUninitNumericMatrix(mwSize m, mwSize n, mxClassID class_id,
+                                     mxComplexity complexity);
 void mxDestroyArray(mxArray* a);
 
 // Console and errors.
