@@ -1,0 +1,112 @@
+"""calmpix: constrained total-variation denoising."""
+
+from . import _inputs, _solvers
+from ._result import Restoration
+
+
+def calmpix(f, alpha, tol=None, L=None, eps=0.01, max_iter=2000, schedule="quadratic"):
+    """Constrained total-variation denoising of a grey-level image.
+
+    u, iterations, gap = calmpix(f, alpha, tol, L, eps, max_iter, schedule)
+
+    Returns the image u of least total variation among all images within
+    Euclidean distance alpha of the observed image f:
+    numpy.linalg.norm(u - f) <= alpha. The result is a Restoration, a named
+    tuple (u, iterations, gap): the restored image, the number of completed
+    iterations and the last duality gap.
+
+    The total variation of an M-by-N image u is the sum, over the pixels
+    (k, j) with k < M-1 and j < N-1 (0-based), of
+        sqrt((u[k+1, j] - u[k, j])**2 + (u[k, j+1] - u[k, j])**2).
+    The solver is an accelerated first-order scheme on a smoothed total
+    variation: differences shorter than eps are taken quadratically.
+
+    Parameters, in this order (all but f and alpha have defaults):
+      f         the observed image: a 2-D array of real floating type
+                (float64, float32, ...; values are used as float64), of any
+                memory order and strides (a view, a slice, a transposed
+                array); a single row or column is allowed. In pixel-value
+                units: 0..1, 0..255 or whatever the image uses. f is not
+                changed.
+      alpha     radius of the ball around f, in the Euclidean norm of the
+                whole image taken as one vector, in pixel-value units. For
+                Gaussian noise of standard deviation sigma, about
+                0.95*sigma*sqrt(f.size) (the discrepancy principle).
+                Required.
+      tol       the solve stops once gap is below tol. Units of total
+                variation (pixel-value differences summed over the image).
+                The smoothing keeps gap above a floor of at most
+                (M-1)*(N-1)*eps/4, so tol = f.size*eps/4 (the default) is
+                always reachable; a tol below the floor runs to max_iter.
+      L         inverse step length, at least the Lipschitz constant of the
+                smoothed total variation's gradient: 8/eps (the default). A
+                larger L takes shorter steps; a smaller one may fail to
+                converge.
+      eps       smoothing threshold, in pixel-value units: about the size of
+                the smallest step between neighbours that should count as an
+                edge; the default 0.01 suits images in 0..1. A smaller eps is
+                closer to the exact total variation but needs a larger L and
+                more iterations.
+      max_iter  cap on the number of iterations, truncated toward zero
+                (default 2000, a safety cap where tol ends the solve). A
+                value of 0 or less (and NaN, inf or one beyond 2**31-1) runs
+                no iteration: u = f, iterations = 0, gap = 0.
+      schedule  weights of the accelerated scheme: "quadratic" (the default;
+                usually fewer iterations) or "linear". A number selects as in
+                the MEX module: 1 (after truncation toward zero, so 1.5
+                counts as 1) the quadratic weights, any other the linear
+                ones.
+    Numbers may be int, float, bool or NumPy real scalars.
+
+    Returns Restoration(u, iterations, gap):
+      u           the restored image, float64, of f's shape, in f's units.
+      iterations  the number of completed iterations (an int).
+      gap         the last duality gap: the total variation of the last
+                  evaluated iterate minus a lower bound of the least total
+                  variation in the ball. When max_iter ends the solve, it
+                  belongs to the iterate before the last update.
+
+    Stopping: the solve ends when gap falls below tol, when max_iter
+    iterations are done, or when the user presses Ctrl-C (SIGINT, also a
+    notebook's interrupt button). After Ctrl-C the solve returns its current
+    iterate normally: the call completes and returns u, iterations and gap
+    (iterations says how far it got); a further Ctrl-C interrupts Python as
+    usual. A Ctrl-C ends every solve running at the time, on any thread.
+    The arithmetic follows a fixed order, so results are reproducible bit
+    for bit, and equal those of the MEX module for the same inputs.
+
+    The solve runs with the interpreter's lock released: several images can
+    be restored at once on threads.
+
+    Raises (before any solve; the inputs are unchanged):
+      TypeError    f is not an array of real floating type (integer, bool,
+                   complex, object, text), or a number is not a real number
+                   (text, complex, None, an array of more than one element).
+      ValueError   f is not 2-D or is empty; f has more than 2**31-1 rows,
+                   columns or pixels; schedule is a string other than
+                   "quadratic" or "linear".
+      MemoryError  the result or the work storage (a few images the size of
+                   f) could not be had.
+
+    Example:
+      import numpy as np, pixtv
+      g = np.kron([[0.2, 0.8], [0.8, 0.2]], np.ones((32, 32)))  # test image
+      rng = np.random.default_rng(1)
+      f = g + 0.1 * rng.standard_normal(g.shape)                # sigma = 0.1
+      u, it, gap = pixtv.calmpix(f, 0.95 * 0.1 * np.sqrt(f.size))
+      print(f"{it} iterations, gap {gap:.3g}, rms error "
+            f"{np.sqrt(np.mean((f - g)**2)):.3f} before, "
+            f"{np.sqrt(np.mean((u - g)**2)):.3f} after")
+
+    See also fillpix, ballstep.
+    """
+    name = "calmpix"
+    f = _inputs.image(name, "f", f)
+    alpha = _inputs.real(name, "alpha", alpha)
+    eps = _inputs.real(name, "eps", eps)
+    tol = f.size * eps / 4 if tol is None else _inputs.real(name, "tol", tol)
+    L = _inputs.step_length(name, L, eps)
+    max_iter = _inputs.real(name, "max_iter", max_iter)
+    quadratic = _inputs.quadratic_schedule(name, schedule)
+    u, iterations, gap = _solvers.calmpix(f, alpha, tol, L, eps, max_iter, quadratic)
+    return Restoration(u, int(iterations), gap)

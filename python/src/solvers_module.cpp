@@ -1,0 +1,180 @@
+// pixtv._solvers: the solvers as the Python package calls them.
+//
+// The functions here take what pixtv/__init__.py prepares: float64 arrays in
+// column order, 0-based int32 pixel lists in column order and plain numbers.
+// They check that much again, since nothing keeps a caller from importing
+// this module directly, then release the interpreter's lock for the solve:
+// several threads can solve at once, and Ctrl-C reaches the solvers' own
+// SIGINT handler (tv/interrupt.h) while one runs.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "core/trp_solve.h"
+#include "core/work_storage.h"
+#include "host/int32_from_double.h"
+#include "tv/solve_denoise.h"
+#include "tv/solve_inpaint_balls.h"
+#include "tv/solve_inpaint_fixed.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// Exactly float64 in column order: pybind11 refuses anything else (noconvert).
+using column_doubles = py::array_t<double, py::array::f_style>;
+using pixel_list = py::array_t<std::int32_t, py::array::c_style>;
+
+// Rows and columns of a 2-D image as the solvers count them.
+void image_dims(const column_doubles& f, std::int32_t& M, std::int32_t& N)
+{
+    if (f.ndim() != 2)
+        throw py::value_error("f must be a 2-D array");
+    const py::ssize_t limit = std::numeric_limits<std::int32_t>::max();
+    const py::ssize_t rows = f.shape(0);
+    const py::ssize_t cols = f.shape(1);
+    if (rows < 1 || cols < 1)
+        throw py::value_error("f must not be empty");
+    if (rows > limit || cols > limit || rows > limit / cols)
+        throw py::value_error("f has more than 2**31 - 1 rows, columns or pixels");
+    M = static_cast<std::int32_t>(rows);
+    N = static_cast<std::int32_t>(cols);
+}
+
+// A pixel list's entries, each checked to be a pixel of an n-pixel image.
+std::int32_t list_count(const pixel_list& list, const char* name, std::int32_t n)
+{
+    if (list.ndim() != 1)
+        throw py::value_error(std::string(name) + " must be a 1-D array");
+    const std::int32_t* p = list.data();
+    const py::ssize_t count = list.shape(0);
+    for (py::ssize_t k = 0; k < count; ++k)
+        if (p[k] < 0 || p[k] >= n)
+            throw py::value_error(std::string(name) + " holds an index outside the image");
+    return static_cast<std::int32_t>(count);
+}
+
+// With movable observed pixels every pixel must be listed (the solver
+// blends all of them but writes only the listed ones).
+bool every_pixel_listed(const pixel_list& region, const pixel_list& data, std::int32_t n)
+{
+    std::vector<unsigned char> listed(static_cast<std::size_t>(n), 0);
+    for (py::ssize_t k = 0; k < region.shape(0); ++k)
+        listed[static_cast<std::size_t>(region.data()[k])] = 1;
+    for (py::ssize_t k = 0; k < data.shape(0); ++k)
+        listed[static_cast<std::size_t>(data.data()[k])] = 1;
+    for (unsigned char x : listed)
+        if (x == 0)
+            return false;
+    return true;
+}
+
+py::tuple solve_results(const column_doubles& u, solve_status status, double iterations,
+                        double gap)
+{
+    if (status == solve_no_memory)
+        throw std::bad_alloc();  // MemoryError
+    return py::make_tuple(u, iterations, gap);
+}
+
+py::tuple calmpix(const column_doubles& f, double alpha, double tol, double L, double eps,
+                  double max_iter, bool quadratic)
+{
+    std::int32_t M = 0, N = 0;
+    image_dims(f, M, N);
+    column_doubles u({static_cast<py::ssize_t>(M), static_cast<py::ssize_t>(N)});
+    double* u_data = u.mutable_data();
+    const double* f_data = f.data();
+    double iterations = 0.0, gap = 0.0;
+    solve_status status;
+    {
+        py::gil_scoped_release unlocked;
+        status = solve_denoise(u_data, f_data, alpha, tol, L, eps, M, N,
+                               int32_from_double(max_iter), iterations, gap,
+                               quadratic ? schedule_quadratic : schedule_linear);
+    }
+    return solve_results(u, status, iterations, gap);
+}
+
+py::tuple fillpix(const column_doubles& f, const pixel_list& region, const pixel_list& data,
+                  double data_radius, double region_radius, double region_centre, double tol,
+                  double L, double eps, double max_iter)
+{
+    std::int32_t M = 0, N = 0;
+    image_dims(f, M, N);
+    const std::int32_t n = M * N;
+    const std::int32_t n_region = list_count(region, "region", n);
+    const std::int32_t n_data = list_count(data, "data", n);
+    // True for +0 and -0, false for NaN, as in the module.
+    const bool fixed_data = data_radius == 0.0;
+    if (!fixed_data && !every_pixel_listed(region, data, n))
+        throw py::value_error("with a nonzero data_radius every pixel must be listed");
+
+    column_doubles u({static_cast<py::ssize_t>(M), static_cast<py::ssize_t>(N)});
+    double* u_data = u.mutable_data();
+    const double* f_data = f.data();
+    const std::int32_t* region_idx = region.data();
+    const std::int32_t* data_idx = data.data();
+    const std::int32_t iterations_cap = int32_from_double(max_iter);
+    double iterations = 0.0, gap = 0.0;
+    solve_status status;
+    {
+        py::gil_scoped_release unlocked;
+        status = fixed_data
+                     ? solve_inpaint_fixed(u_data, f_data, region_idx, data_idx,
+                                           region_radius, region_centre, tol, L, eps, M, N,
+                                           n_region, n_data, iterations_cap, iterations, gap)
+                     : solve_inpaint_balls(u_data, f_data, region_idx, data_idx, data_radius,
+                                           region_radius, region_centre, tol, L, eps, M, N,
+                                           n_region, n_data, iterations_cap, iterations,
+                                           gap);
+    }
+    return solve_results(u, status, iterations, gap);
+}
+
+// g and lam are read as vectors in column order; x gets g's shape.
+column_doubles ballstep(const column_doubles& g, const column_doubles& lam, double delta)
+{
+    const py::ssize_t size = g.size();
+    if (size > std::numeric_limits<std::int32_t>::max())
+        throw py::value_error("g has more than 2**31 - 1 elements");
+    if (lam.size() < size)
+        throw py::value_error("lam has fewer elements than g");
+    const std::int32_t n = static_cast<std::int32_t>(size);
+    std::vector<py::ssize_t> shape(g.shape(), g.shape() + g.ndim());
+    column_doubles x(shape);
+    if (n == 0)
+        return x;
+    double* w2 = work_alloc(static_cast<std::size_t>(n));
+    if (w2 == nullptr)
+        throw std::bad_alloc();
+    double* x_data = x.mutable_data();
+    const double* g_data = g.data();
+    const double* lam_data = lam.data();
+    {
+        py::gil_scoped_release unlocked;
+        double mu = 0.0;  // the multiplier, not returned
+        trp_solve(g_data, lam_data, delta, mu, w2, n, x_data);
+    }
+    work_release(w2);
+    return x;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_solvers, m)
+{
+    m.doc() = "The pixtv solvers on prepared inputs; call the functions of pixtv instead.";
+    m.def("calmpix", &calmpix, py::arg("f").noconvert(), py::arg("alpha"), py::arg("tol"),
+          py::arg("L"), py::arg("eps"), py::arg("max_iter"), py::arg("quadratic"));
+    m.def("fillpix", &fillpix, py::arg("f").noconvert(), py::arg("region").noconvert(),
+          py::arg("data").noconvert(), py::arg("data_radius"), py::arg("region_radius"),
+          py::arg("region_centre"), py::arg("tol"), py::arg("L"), py::arg("eps"),
+          py::arg("max_iter"));
+    m.def("ballstep", &ballstep, py::arg("g").noconvert(), py::arg("lam").noconvert(),
+          py::arg("delta"));
+}
