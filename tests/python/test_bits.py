@@ -1,0 +1,246 @@
+"""The package's results equal the MEX modules' on the embedded host for the
+same inputs, bit for bit, whatever the memory layout of the inputs."""
+
+import math
+
+import numpy as np
+import pytest
+
+import pixtv
+from layouts import laid_out, same_bits, make_image
+
+NAN = math.nan
+INF = math.inf
+
+# M, N, alpha, tol, L, eps, max_iter, schedule (package, module), layout
+CALMPIX_CASES = [
+    (12, 9, 2.0, 1e-9, 8.0, 0.05, 60, "quadratic", 1, "C"),
+    (12, 9, 2.0, 1e-9, 8.0, 0.05, 60, "linear", 0, "F"),
+    (13, 7, 1.5, 1e-9, 160.0, 0.05, 3.9, 1.999, 1.999, "strided"),
+    (20, 16, 3.0, 1e-6, 800.0, 0.01, 200, 2, 2, "reversed"),
+    (20, 16, 3.0, 1e-6, 800.0, 0.01, 200, NAN, NAN, "transposed"),
+    (7, 7, 0.5, 0.0, 4.0, 0.1, 25, -1, -1, "float32"),
+    (1, 10, 1.0, 1e-9, 8.0, 0.05, 30, 1, 1, "big-endian"),
+    (10, 1, 1.0, 1e-9, 8.0, 0.05, 30, "quadratic", 1, "strided"),
+    (5, 6, 1.0, 1e-9, 8.0, 0.05, NAN, 1, 1, "C"),
+    (5, 6, 1.0, 1e-9, 8.0, 0.05, -0.7, 1, 1, "F"),
+    (64, 47, 2.5, 64 * 47 * 0.01 / 4, 800.0, 0.01, 2000, "quadratic", 1, "C"),
+    (47, 64, 2.5, 64 * 47 * 0.01 / 4, 800.0, 0.01, 2000, "linear", 0, "reversed"),
+]
+
+
+@pytest.fixture(scope="module")
+def calmpix_expected(modules):
+    calls = []
+    for k, (M, N, alpha, tol, L, eps, max_iter, _, schedule, _) in enumerate(CALMPIX_CASES):
+        f = make_image(M, N, seed=k)
+        calls.append(("calmpix", 3, [f, alpha, tol, L, eps, max_iter, schedule]))
+    return modules(calls)
+
+
+@pytest.mark.parametrize("k", range(len(CALMPIX_CASES)))
+def test_calmpix_bits(k, calmpix_expected):
+    M, N, alpha, tol, L, eps, max_iter, schedule, _, layout = CALMPIX_CASES[k]
+    expected = calmpix_expected[k]
+    assert not expected.raised
+    f = laid_out(make_image(M, N, seed=k), layout)
+    r = pixtv.calmpix(f, alpha, tol, L, eps, max_iter, schedule)
+    assert same_bits(r.u, expected.outputs[0])
+    assert r.iterations == expected.outputs[1][0, 0]
+    assert same_bits(r.gap, expected.outputs[2][0, 0])
+    # The keywords name the same inputs.
+    again = pixtv.calmpix(f=f, alpha=alpha, tol=tol, L=L, eps=eps, max_iter=max_iter,
+                          schedule=schedule)
+    assert same_bits(again.u, r.u) and again.iterations == r.iterations
+
+
+def test_calmpix_defaults(modules):
+    f = make_image(40, 30, seed=99)
+    eps = 0.01
+    [expected] = modules([("calmpix", 3, [f, 3.0, f.size * eps / 4, 8 / eps, eps, 2000, 1])])
+    u, iterations, gap = pixtv.calmpix(f, 3.0)
+    assert same_bits(u, expected.outputs[0])
+    assert iterations == expected.outputs[1][0, 0] and same_bits(gap, expected.outputs[2][0, 0])
+
+
+def masks(kind, M, N, seed):
+    """region and data masks of a kind of listing, as fillpix's module tests
+    list the pixels."""
+    rows, cols = np.meshgrid(np.arange(M), np.arange(N), indexing="ij")
+    block = (rows >= M // 4) & (rows <= M // 2) & (cols >= N // 4) & (cols <= N // 2)
+    if kind == "block":
+        return block, ~block
+    if kind == "block_overlap":  # the first region pixel observed too
+        data = ~block
+        first = np.flatnonzero(block.ravel(order="F"))[0]
+        data[np.unravel_index(first, (M, N), order="F")] = True
+        return block, data
+    if kind == "block_partial":  # every other pixel outside the block observed
+        return block, ~block & ((rows + cols) % 2 == 0)
+    if kind == "region_empty":
+        return np.zeros((M, N), bool), np.ones((M, N), bool)
+    if kind == "all_in_both":
+        return np.ones((M, N), bool), np.ones((M, N), bool)
+    if kind == "scattered":
+        region = np.random.default_rng(seed).random((M, N)) < 0.3
+        return region, ~region
+    raise ValueError(kind)
+
+
+# M, N, masks, data_radius, region_radius, region_centre, tol, L, eps,
+# max_iter, layout, class of the module's lists
+FILLPIX_CASES = [
+    (12, 9, "block", 0.0, 3.0, 0.5, 1e-9, 8.0, 0.05, 60, "C", np.int32),
+    (12, 9, "block", -0.0, 3.0, 0.5, 1e-9, 8.0, 0.05, 60, "F", np.float64),
+    (12, 9, "block", 0.25, 3.0, 0.5, 1e-9, 8.0, 0.05, 60, "strided", np.int32),
+    (12, 9, "block", 1e-300, 3.0, 0.5, 1e-9, 8.0, 0.05, 60, "reversed", np.float64),
+    (12, 9, "block_overlap", 0.0, 3.0, 0.5, 1e-9, 8.0, 0.05, 60, "transposed", np.int32),
+    (12, 9, "block_overlap", 0.5, 3.0, 0.5, 1e-9, 8.0, 0.05, 60, "float32", np.int32),
+    (12, 9, "block", NAN, 3.0, 0.5, 1e-9, 8.0, 0.05, 30, "big-endian", np.float64),
+    (12, 9, "block", INF, 3.0, 0.5, 1e-9, 8.0, 0.05, 30, "C", np.int32),
+    (12, 9, "block", -1.0, 3.0, 0.5, 1e-9, 8.0, 0.05, 30, "F", np.int32),
+    (20, 16, "block", 0.0, 10.0, 0.25, 1e-6, 800.0, 0.01, 200, "strided", np.int32),
+    (20, 16, "block", 1.0, 10.0, 0.25, 1e-6, 800.0, 0.01, 200, "reversed", np.int32),
+    (10, 8, "block_partial", 0.0, 2.0, 0.5, 1e-9, 8.0, 0.05, 40, "C", np.int32),
+    (10, 8, "region_empty", 0.0, 2.0, 0.5, 1e-9, 8.0, 0.05, 40, "F", np.int32),
+    (10, 8, "region_empty", 0.5, 2.0, 0.5, 1e-9, 8.0, 0.05, 40, "C", np.float64),
+    (7, 6, "all_in_both", 0.0, 2.0, 0.5, 1e-9, 8.0, 0.05, 40, "strided", np.int32),
+    (7, 6, "all_in_both", 0.5, 2.0, 0.5, 1e-9, 8.0, 0.05, 40, "F", np.int32),
+    (9, 7, "block", 0.0, 3.0, 0.5, 1e-9, 8.0, 0.05, 3.9, "C", np.int32),
+    (9, 7, "block", 0.25, 3.0, 0.5, 1e-9, 8.0, 0.05, -0.7, "C", np.int32),
+    (9, 7, "block", 0.25, 3.0, 0.5, 1e-9, 8.0, 0.05, NAN, "F", np.int32),
+    (1, 10, "block", 0.0, 3.0, 0.5, 1e-9, 8.0, 0.05, 30, "strided", np.int32),
+    (10, 1, "block", 0.25, 3.0, 0.5, 1e-9, 8.0, 0.05, 30, "reversed", np.int32),
+    (33, 29, "scattered", 0.0, 9.0, 0.5, 1e-6, 800.0, 0.01, 300, "C", np.int32),
+    (29, 33, "scattered", 1.5, 9.0, 0.5, 0.0, 800.0, 0.01, 300, "reversed", np.float64),
+]
+
+
+def module_list(mask, list_class):
+    """find(mask) as the module gets it: 1-based, in column order."""
+    return (np.flatnonzero(mask.ravel(order="F")) + 1).astype(list_class)
+
+
+@pytest.fixture(scope="module")
+def fillpix_expected(modules):
+    calls = []
+    for k, case in enumerate(FILLPIX_CASES):
+        M, N, kind, data_radius, region_radius, centre, tol, L, eps, max_iter, _, cls = case
+        region, data = masks(kind, M, N, seed=k)
+        f = make_image(M, N, seed=100 + k)
+        calls.append(("fillpix", 3, [f, module_list(region, cls), module_list(data, cls),
+                                     data_radius, region_radius, centre, tol, L, eps,
+                                     max_iter]))
+    return modules(calls)
+
+
+@pytest.mark.parametrize("k", range(len(FILLPIX_CASES)))
+def test_fillpix_bits(k, fillpix_expected):
+    M, N, kind, data_radius, region_radius, centre, tol, L, eps, max_iter, layout, _ = \
+        FILLPIX_CASES[k]
+    expected = fillpix_expected[k]
+    assert not expected.raised
+    region, data = masks(kind, M, N, seed=k)
+    f = laid_out(make_image(M, N, seed=100 + k), layout)
+    # The masks in another layout than the image.
+    region, data = np.asfortranarray(region), data[::-1, :].copy()[::-1, :]
+    r = pixtv.fillpix(f, region, data, data_radius, region_radius, centre, tol, L, eps,
+                      max_iter)
+    assert same_bits(r.u, expected.outputs[0])
+    assert r.iterations == expected.outputs[1][0, 0]
+    assert same_bits(r.gap, expected.outputs[2][0, 0])
+    if kind in ("block", "scattered"):
+        # data_mask=None stands for ~region_mask.
+        again = pixtv.fillpix(f, region, None, data_radius, region_radius, centre, tol, L,
+                              eps, max_iter)
+        assert same_bits(again.u, r.u)
+
+
+def sum_in_order(values):
+    total = 0.0
+    for v in values:
+        total += float(v)
+    return total
+
+
+@pytest.mark.parametrize("data_radius", [0.0, 0.3])
+def test_fillpix_defaults(modules, data_radius):
+    """The defaults are the user guide's: region_centre c the mean of the
+    observed pixels (summed in column order), region_radius
+    sqrt(n_region)*max(c, 1 - c), tol the smoothing floor of f plus
+    3*n_region*eps/4 with fixed data and 0 otherwise, L = 8/eps, eps 0.01,
+    max_iter 2000 with fixed data and 500 otherwise."""
+    M, N, eps = 24, 21, 0.01
+    region, data = masks("scattered", M, N, seed=5)
+    f = make_image(M, N, seed=6)
+    observed = f.ravel(order="F")[data.ravel(order="F")]
+    c = sum_in_order(observed) / observed.size
+    radius = math.sqrt(region.sum()) * max(c, 1 - c)
+    if data_radius == 0:
+        floor = 0.0
+        for j in range(N - 1):
+            for k in range(M - 1):
+                m = math.sqrt((f[k + 1, j] - f[k, j])**2 + (f[k, j + 1] - f[k, j])**2)
+                floor += m - m * m / max(m, eps)
+        tol, max_iter = floor + 3 * int(region.sum()) * eps / 4, 2000
+    else:
+        tol, max_iter = 0.0, 500
+    [expected] = modules([("fillpix", 3, [f, module_list(region, np.int32),
+                                          module_list(data, np.int32), data_radius, radius, c,
+                                          tol, 8 / eps, eps, max_iter])])
+    r = pixtv.fillpix(f, region, data_radius=data_radius)
+    assert same_bits(r.u, expected.outputs[0])
+    assert r.iterations == expected.outputs[1][0, 0]
+
+
+# g, lam (module inputs, 2-D), delta, and the package's views of them
+def ballstep_cases():
+    rng = np.random.default_rng(7)
+    g34 = rng.uniform(-2, 2, (3, 4))
+    lam12 = rng.uniform(-1, 1, 12)
+    g6 = rng.uniform(-2, 2, (6, 1))
+    lam25 = rng.uniform(-1, 1, (2, 5))
+    g15 = rng.uniform(-2, 2, (1, 5))
+    lam51 = rng.uniform(0.5, 1, (5, 1))
+    g43 = rng.uniform(-2, 2, (4, 3))
+    lam43 = rng.uniform(-1, 1, (4, 3))
+    g5 = rng.uniform(-2, 2, 5).astype(np.float32)
+    strided_g43 = np.zeros((8, 9))
+    strided_g43[::2, ::3] = g43
+    return [
+        # package g, package lam, module g, module lam, delta
+        (np.array([0.3]), np.array([1.0]), [[0.3]], [[1.0]], 0.25),
+        (np.array([3.0, 4.0]), np.array([1.0, 1.0]), [[3.0], [4.0]], [[1.0], [1.0]], 1.0),
+        (np.array([1.0, 1.0]), np.array([-1.0, 2.0]), [[1.0], [1.0]], [[-1.0, 2.0]], 1.0),
+        (np.array([0.0, 1.0]), np.array([0.0, 1.0]), [[0.0], [1.0]], [[0.0], [1.0]], 10.0),
+        (np.array([[1.0]]), np.array([0.0]), [[1.0]], [[0.0]], 1e-12),
+        (np.array([0.0, 0.0]), np.array([0.0, 1.0]), [[0.0], [0.0]], [[0.0], [1.0]], 1.0),
+        (g34, lam12, g34, lam12.reshape(1, 12), 2.0),
+        (np.ascontiguousarray(g6), lam25, g6, lam25, 1.5),
+        (g15, lam51, g15, lam51, 1e6),
+        (strided_g43[::2, ::3], lam43, g43, lam43, 0.0),
+        (g5, g5.astype(np.float64) ** 2 + 0.5, g5.astype(np.float64).reshape(5, 1),
+         (g5.astype(np.float64) ** 2 + 0.5).reshape(5, 1), 0.5),
+        (np.zeros(0), np.zeros(0), np.zeros((0, 1)), np.zeros((0, 0)), 1.0),
+    ]
+
+
+BALLSTEP_CASES = ballstep_cases()
+
+
+@pytest.fixture(scope="module")
+def ballstep_expected(modules):
+    return modules([("ballstep", 1, [np.asarray(g, float), np.asarray(lam, float), delta])
+                    for _, _, g, lam, delta in BALLSTEP_CASES])
+
+
+@pytest.mark.parametrize("k", range(len(BALLSTEP_CASES)))
+def test_ballstep_bits(k, ballstep_expected, capsys):
+    g, lam, _, _, delta = BALLSTEP_CASES[k]
+    expected = ballstep_expected[k]
+    assert not expected.raised
+    x = pixtv.ballstep(g, lam, delta)
+    assert x.shape == np.shape(g) and x.dtype == np.float64
+    assert same_bits(x.ravel(order="F"), expected.outputs[0].ravel(order="F"))
+    # The console text, here on sys.stderr.
+    assert capsys.readouterr().err == expected.text
