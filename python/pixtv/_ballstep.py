@@ -59,10 +59,7 @@ def ballstep(g, lam, delta):
     See also calmpix, fillpix.
     """
     name = "ballstep"
-    g = _inputs.vector(name, "g", g, max_ndim=2)
-    if g.size > _inputs.INT32_MAX:
-        raise ValueError(f"{name}: g has {g.size} elements, but at most {_inputs.INT32_MAX} "
-                         f"are supported")
+    g = _inputs.vector(name, "g", g, max_ndim=2, max_size=_inputs.INT32_MAX)
     lam = _inputs.vector(name, "lam", lam, max_ndim=None, min_size=g.size)
     lam = lam.ravel(order="F")[:g.size]
     delta = _inputs.real(name, "delta", delta)

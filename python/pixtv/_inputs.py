@@ -17,7 +17,7 @@ INT32_MAX = 2**31 - 1
 def _describe(a):
     """An array's kind for a message: 'an int64 array of shape (3, 4)'."""
     name = str(a.dtype)
-    article = "an" if name[0] in "aeiou" else "a"
+    article = "an" if name[0] in "aeio" else "a"  # a uint8, an int64
     return f"{article} {name} array of shape {a.shape}"
 
 
@@ -61,9 +61,9 @@ def image(function, name, value):
     return np.asfortranarray(a, dtype=np.float64)
 
 
-def vector(function, name, value, max_ndim, min_size=0):
-    """A real floating array of at most max_ndim dimensions and at least
-    min_size elements as float64 in column order."""
+def vector(function, name, value, max_ndim, min_size=0, max_size=None):
+    """A real floating array of at most max_ndim dimensions and min_size to
+    max_size elements as float64 in column order."""
     dims = "" if max_ndim is None else f"{max_ndim}-D or lower "
     expected = f"a {dims}array of real floating type"
     a = _as_array(function, name, value, expected)
@@ -74,6 +74,9 @@ def vector(function, name, value, max_ndim, min_size=0):
         plural = "" if min_size == 1 else "s"
         raise ValueError(f"{function}: {name} must have at least {min_size} element{plural}, "
                          f"got {_describe(a)}")
+    if max_size is not None and a.size > max_size:
+        raise ValueError(f"{function}: {name} has {a.size} elements, but at most {max_size} "
+                         f"are supported")
     return np.asfortranarray(a, dtype=np.float64)
 
 
