@@ -2,6 +2,7 @@
 same inputs, bit for bit, whatever the memory layout of the inputs."""
 
 import math
+import tracemalloc
 
 import numpy as np
 import pytest
@@ -244,3 +245,19 @@ def test_ballstep_bits(k, ballstep_expected, capsys):
     assert same_bits(x.ravel(order="F"), expected.outputs[0].ravel(order="F"))
     # The console text, here on sys.stderr.
     assert capsys.readouterr().err == expected.text
+
+
+@pytest.mark.parametrize("layout, copies", [("F", 0), ("transposed", 0), ("C", 1),
+                                            ("strided", 1)])
+def test_copies_of_the_image(layout, copies):
+    """The solvers read an image in column order as it is; any other is
+    copied once. What NumPy allocates during the call is the result and
+    those copies (the work storage is not NumPy's)."""
+    f = laid_out(make_image(256, 192, seed=3), layout)
+    tracemalloc.start()
+    try:
+        pixtv.calmpix(f, 10.0, max_iter=3)
+        _, peak = tracemalloc.get_traced_memory()
+    finally:
+        tracemalloc.stop()
+    assert (1 + copies) * f.size * 8 <= peak < (1.1 + copies) * f.size * 8
