@@ -23,3 +23,8 @@ def modules():
     if not runner:
         pytest.skip("PIXTV_EMBEDDED_CALLS is not set (scripts/run-python-tests sets it)")
     return lambda calls: call_modules(runner, calls)
+
+
+def pytest_report_header(config):
+    import pixtv
+    return f"pixtv {pixtv.__version__} from {os.path.dirname(pixtv.__file__)}"
