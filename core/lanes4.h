@@ -6,20 +6,22 @@
 // vector line gives the bits of the scalar line it replaces. What crosses
 // lanes (the in-order sums, the transpose, the row shift) only moves values.
 //
-// With GCC and Clang the type is a vector extension of 32 bytes: in the
-// AVX2 kernel set the compiler emits AVX2, in the portable set two SSE2
-// registers on x86-64 and two NEON registers on aarch64. Other compilers
-// get a struct of four doubles and plain loops.
-//
-// The operations are compiled once per kernel set, in that set's region
-// (core/kernel_target.h): each inclusion with PIXTV_KERNEL_SET defined
-// declares them in namespace lanes4_<set>, with that set's instruction set.
+// The type and its operations are declared once per kernel set, in that
+// set's region (core/kernel_target.h): each inclusion with PIXTV_KERNEL_SET
+// defined declares them in namespace lanes4_<set>. How a lanes4 is held
+// depends on the set:
+//   avx2      one 32-byte vector of the GCC/Clang vector extensions, which
+//             the compiler emits as AVX2 (PIXTV_KERNEL_SET_AVX2 marks it)
+//   portable  two 16-byte vectors of the same extensions: two SSE2
+//             registers on x86-64, two NEON registers on aarch64 (a 32-byte
+//             vector there would be split by the compiler, less well)
+//             and, on a compiler without vector extensions, four doubles
+//             and plain loops
 // Every operation is always inlined into its kernel, and a lanes4 never
-// crosses a call that is not inlined: outside AVX code its calling
-// convention differs from that of AVX code.
+// crosses a call that is not inlined: outside AVX code a 32-byte vector's
+// calling convention differs from that of AVX code.
 //
-// The one operation that needs a line per instruction set, the square root,
-// has one here for each (PIXTV_KERNEL_SET_AVX2 marks the AVX2 set).
+// The square root and the prefetch have a line per instruction set.
 
 // ---- the type, once per file -------------------------------------------------
 #if !defined(PIXTV_LANES4_TYPE)
@@ -60,46 +62,11 @@
 #endif
 
 #if defined(PIXTV_LANES4_VECTOR)
-
-typedef double lanes4 __attribute__((vector_size(32)));
-// The result of a lane-wise comparison: all bits set where it holds.
-typedef long long mask4 __attribute__((vector_size(32)));
-
-#else
-
-struct lanes4 {
-    double v[4];
-    double& operator[](int i) { return v[i]; }
-    double operator[](int i) const { return v[i]; }
-};
-
-struct mask4 {
-    bool m[4];
-};
-
-#define PIXTV_LANES4_OP(op)                                                        \
-    PIXTV_LANES4_INLINE lanes4 operator op(lanes4 a, lanes4 b)                     \
-    {                                                                              \
-        return lanes4{{a.v[0] op b.v[0], a.v[1] op b.v[1], a.v[2] op b.v[2],       \
-                       a.v[3] op b.v[3]}};                                         \
-    }
-PIXTV_LANES4_OP(+)
-PIXTV_LANES4_OP(-)
-PIXTV_LANES4_OP(*)
-PIXTV_LANES4_OP(/)
-#undef PIXTV_LANES4_OP
-
-PIXTV_LANES4_INLINE lanes4 operator-(lanes4 a)
-{
-    return lanes4{{-a.v[0], -a.v[1], -a.v[2], -a.v[3]}};
-}
-
+typedef double lanes4_vector4 __attribute__((vector_size(32)));
+typedef long long lanes4_bits4 __attribute__((vector_size(32)));
+typedef double lanes4_vector2 __attribute__((vector_size(16)));
+typedef long long lanes4_bits2 __attribute__((vector_size(16)));
 #endif
-
-// Rows a, b, c, d as columns: e0 = (a[0], b[0], c[0], d[0]), and so on.
-struct lanes4x4 {
-    lanes4 e0, e1, e2, e3;
-};
 
 #endif  // PIXTV_LANES4_TYPE
 
@@ -107,10 +74,13 @@ struct lanes4x4 {
 #if defined(PIXTV_KERNEL_SET)
 namespace PIXTV_LANES4_NS {
 
-#if defined(PIXTV_LANES4_VECTOR)
+#if defined(PIXTV_KERNEL_SET_AVX2)
+
+typedef lanes4_vector4 lanes4;
+// The result of a lane-wise comparison: all bits set where it holds.
+typedef lanes4_bits4 mask4;
 
 PIXTV_LANES4_INLINE lanes4 splat4(double x) { return lanes4{x, x, x, x}; }
-PIXTV_LANES4_INLINE lanes4 zero4() { return lanes4{0.0, 0.0, 0.0, 0.0}; }
 PIXTV_LANES4_INLINE double lane(const lanes4& v, int i) { return v[i]; }
 
 // Unaligned; any double* will do.
@@ -126,12 +96,10 @@ PIXTV_LANES4_INLINE void store4(double* p, lanes4 v) { std::memcpy(p, &v, sizeof
 // a < b, ordered: false where either is NaN, as the scalar comparison.
 PIXTV_LANES4_INLINE mask4 less4(lanes4 a, lanes4 b) { return (mask4)(a < b); }
 
-// where(m) ? a : b, lane by lane.
+// m ? a : b, lane by lane.
 PIXTV_LANES4_INLINE lanes4 select4(mask4 m, lanes4 a, lanes4 b)
 {
-    typedef long long bits4 __attribute__((vector_size(32)));
-    const bits4 r = (m & (bits4)a) | (~m & (bits4)b);
-    return (lanes4)r;
+    return (lanes4)((m & (mask4)a) | (~m & (mask4)b));
 }
 
 // (prev[3], cur[0], cur[1], cur[2]): each lane takes the value one lane
@@ -140,6 +108,10 @@ PIXTV_LANES4_INLINE lanes4 shift_in4(lanes4 prev, lanes4 cur)
 {
     return __builtin_shufflevector(prev, cur, 3, 4, 5, 6);
 }
+
+struct lanes4x4 {
+    lanes4 e0, e1, e2, e3;
+};
 
 // Rows a, b, c, d as columns: e0 = (a[0], b[0], c[0], d[0]), and so on.
 PIXTV_LANES4_INLINE lanes4x4 transpose4(lanes4 a, lanes4 b, lanes4 c, lanes4 d)
@@ -154,12 +126,125 @@ PIXTV_LANES4_INLINE lanes4x4 transpose4(lanes4 a, lanes4 b, lanes4 c, lanes4 d)
                     __builtin_shufflevector(hi_ab, hi_cd, 2, 3, 6, 7)};
 }
 
-PIXTV_LANES4_INLINE void prefetch4(const double* p) { __builtin_prefetch(p); }
+PIXTV_LANES4_INLINE lanes4 sqrt4(lanes4 v) { return _mm256_sqrt_pd(v); }
+
+#elif defined(PIXTV_LANES4_VECTOR)
+
+// Lanes 0, 1 in lo, lanes 2, 3 in hi.
+struct lanes4 {
+    lanes4_vector2 lo, hi;
+};
+struct mask4 {
+    lanes4_bits2 lo, hi;
+};
+
+#define PIXTV_LANES4_OP(op)                                         \
+    PIXTV_LANES4_INLINE lanes4 operator op(lanes4 a, lanes4 b)      \
+    {                                                               \
+        return lanes4{a.lo op b.lo, a.hi op b.hi};                  \
+    }
+PIXTV_LANES4_OP(+)
+PIXTV_LANES4_OP(-)
+PIXTV_LANES4_OP(*)
+PIXTV_LANES4_OP(/)
+#undef PIXTV_LANES4_OP
+
+PIXTV_LANES4_INLINE lanes4 operator-(lanes4 a) { return lanes4{-a.lo, -a.hi}; }
+
+PIXTV_LANES4_INLINE lanes4 splat4(double x) { return lanes4{{x, x}, {x, x}}; }
+PIXTV_LANES4_INLINE double lane(const lanes4& v, int i) { return i < 2 ? v.lo[i] : v.hi[i - 2]; }
+
+PIXTV_LANES4_INLINE lanes4 load4(const double* p)
+{
+    lanes4 v;
+    std::memcpy(&v.lo, p, sizeof v.lo);
+    std::memcpy(&v.hi, p + 2, sizeof v.hi);
+    return v;
+}
+
+PIXTV_LANES4_INLINE void store4(double* p, lanes4 v)
+{
+    std::memcpy(p, &v.lo, sizeof v.lo);
+    std::memcpy(p + 2, &v.hi, sizeof v.hi);
+}
+
+PIXTV_LANES4_INLINE mask4 less4(lanes4 a, lanes4 b)
+{
+    return mask4{(lanes4_bits2)(a.lo < b.lo), (lanes4_bits2)(a.hi < b.hi)};
+}
+
+PIXTV_LANES4_INLINE lanes4_vector2 select2(lanes4_bits2 m, lanes4_vector2 a, lanes4_vector2 b)
+{
+    return (lanes4_vector2)((m & (lanes4_bits2)a) | (~m & (lanes4_bits2)b));
+}
+
+PIXTV_LANES4_INLINE lanes4 select4(mask4 m, lanes4 a, lanes4 b)
+{
+    return lanes4{select2(m.lo, a.lo, b.lo), select2(m.hi, a.hi, b.hi)};
+}
+
+PIXTV_LANES4_INLINE lanes4 shift_in4(lanes4 prev, lanes4 cur)
+{
+    return lanes4{__builtin_shufflevector(prev.hi, cur.lo, 1, 2),
+                  __builtin_shufflevector(cur.lo, cur.hi, 1, 2)};
+}
+
+struct lanes4x4 {
+    lanes4 e0, e1, e2, e3;
+};
+
+PIXTV_LANES4_INLINE lanes4x4 transpose4(lanes4 a, lanes4 b, lanes4 c, lanes4 d)
+{
+    return lanes4x4{{__builtin_shufflevector(a.lo, b.lo, 0, 2),
+                     __builtin_shufflevector(c.lo, d.lo, 0, 2)},
+                    {__builtin_shufflevector(a.lo, b.lo, 1, 3),
+                     __builtin_shufflevector(c.lo, d.lo, 1, 3)},
+                    {__builtin_shufflevector(a.hi, b.hi, 0, 2),
+                     __builtin_shufflevector(c.hi, d.hi, 0, 2)},
+                    {__builtin_shufflevector(a.hi, b.hi, 1, 3),
+                     __builtin_shufflevector(c.hi, d.hi, 1, 3)}};
+}
+
+PIXTV_LANES4_INLINE lanes4_vector2 sqrt2(lanes4_vector2 v)
+{
+#if defined(__SSE2__)
+    return _mm_sqrt_pd(v);
+#elif defined(__aarch64__)
+    return vsqrtq_f64(v);
+#else
+    return lanes4_vector2{std::sqrt(v[0]), std::sqrt(v[1])};
+#endif
+}
+
+PIXTV_LANES4_INLINE lanes4 sqrt4(lanes4 v) { return lanes4{sqrt2(v.lo), sqrt2(v.hi)}; }
 
 #else  // no vector extensions: four doubles and plain loops
 
+struct lanes4 {
+    double v[4];
+};
+struct mask4 {
+    bool m[4];
+};
+
+#define PIXTV_LANES4_OP(op)                                                       \
+    PIXTV_LANES4_INLINE lanes4 operator op(lanes4 a, lanes4 b)                    \
+    {                                                                             \
+        return lanes4{{a.v[0] op b.v[0], a.v[1] op b.v[1], a.v[2] op b.v[2],      \
+                       a.v[3] op b.v[3]}};                                        \
+    }
+PIXTV_LANES4_OP(+)
+PIXTV_LANES4_OP(-)
+PIXTV_LANES4_OP(*)
+PIXTV_LANES4_OP(/)
+#undef PIXTV_LANES4_OP
+
+PIXTV_LANES4_INLINE lanes4 operator-(lanes4 a)
+{
+    return lanes4{{-a.v[0], -a.v[1], -a.v[2], -a.v[3]}};
+}
+
 PIXTV_LANES4_INLINE lanes4 splat4(double x) { return lanes4{{x, x, x, x}}; }
-PIXTV_LANES4_INLINE lanes4 zero4() { return lanes4{{0.0, 0.0, 0.0, 0.0}}; }
 PIXTV_LANES4_INLINE double lane(const lanes4& v, int i) { return v.v[i]; }
 
 PIXTV_LANES4_INLINE lanes4 load4(const double* p) { return lanes4{{p[0], p[1], p[2], p[3]}}; }
@@ -188,6 +273,10 @@ PIXTV_LANES4_INLINE lanes4 shift_in4(lanes4 prev, lanes4 cur)
     return lanes4{{prev.v[3], cur.v[0], cur.v[1], cur.v[2]}};
 }
 
+struct lanes4x4 {
+    lanes4 e0, e1, e2, e3;
+};
+
 PIXTV_LANES4_INLINE lanes4x4 transpose4(lanes4 a, lanes4 b, lanes4 c, lanes4 d)
 {
     return lanes4x4{{{a.v[0], b.v[0], c.v[0], d.v[0]}},
@@ -196,9 +285,24 @@ PIXTV_LANES4_INLINE lanes4x4 transpose4(lanes4 a, lanes4 b, lanes4 c, lanes4 d)
                     {{a.v[3], b.v[3], c.v[3], d.v[3]}}};
 }
 
-PIXTV_LANES4_INLINE void prefetch4(const double*) {}
+PIXTV_LANES4_INLINE lanes4 sqrt4(lanes4 v)
+{
+    return lanes4{{std::sqrt(v.v[0]), std::sqrt(v.v[1]), std::sqrt(v.v[2]), std::sqrt(v.v[3])}};
+}
 
 #endif
+
+PIXTV_LANES4_INLINE lanes4 zero4() { return splat4(0.0); }
+
+// Asks for the cache line of p ahead of its use.
+PIXTV_LANES4_INLINE void prefetch4(const double* p)
+{
+#if defined(PIXTV_LANES4_VECTOR)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
 
 // The scalar (a < b) ? a : b and (b < a) ? a : b, lane by lane: a NaN in
 // a lane gives b, and of -0.0 and +0.0 the second.
@@ -224,27 +328,6 @@ PIXTV_LANES4_INLINE lanes4 add_in_order(lanes4 sums, const lanes4x4& e)
     sums = sums + e.e1;
     sums = sums + e.e2;
     return sums + e.e3;
-}
-
-// The square root, lane by lane.
-PIXTV_LANES4_INLINE lanes4 sqrt4(lanes4 v)
-{
-#if defined(PIXTV_KERNEL_SET_AVX2)
-    return _mm256_sqrt_pd(v);
-#elif defined(PIXTV_LANES4_VECTOR) && defined(__SSE2__)
-    const __m128d lo = _mm_sqrt_pd(__m128d{v[0], v[1]});
-    const __m128d hi = _mm_sqrt_pd(__m128d{v[2], v[3]});
-    return lanes4{lo[0], lo[1], hi[0], hi[1]};
-#elif defined(PIXTV_LANES4_VECTOR) && defined(__aarch64__)
-    const float64x2_t lo = vsqrtq_f64(float64x2_t{v[0], v[1]});
-    const float64x2_t hi = vsqrtq_f64(float64x2_t{v[2], v[3]});
-    return lanes4{lo[0], lo[1], hi[0], hi[1]};
-#else
-    lanes4 r = v;
-    for (int i = 0; i < 4; ++i)
-        r[i] = std::sqrt(v[i]);
-    return r;
-#endif
 }
 
 } // namespace PIXTV_LANES4_NS

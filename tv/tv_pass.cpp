@@ -1,13 +1,47 @@
 #include "tv/tv_pass.h"
 
-#include <cmath>
+#include <cstddef>
+#include <cstdint>
 
+#include "core/kernel_target.h"
+#include "core/lanes4.h"
 #include "tv/tv_pass_kernels.h"
+#include "tv/tv_terms.h"
+
+#define PIXTV_KERNEL_SET portable
+#include "core/lanes4.h"
+#include "tv/tv_terms_each_set.h"
+#include "tv/tv_pass_each_set.h"
+#undef PIXTV_KERNEL_SET
+
+#if defined(PIXTV_HAVE_AVX2_SET)
+PIXTV_BEGIN_AVX2
+#define PIXTV_KERNEL_SET avx2
+#define PIXTV_KERNEL_SET_AVX2
+#include "core/lanes4.h"
+#include "tv/tv_terms_each_set.h"
+#include "tv/tv_pass_each_set.h"
+#undef PIXTV_KERNEL_SET_AVX2
+#undef PIXTV_KERNEL_SET
+PIXTV_END_AVX2
+
+double tv_pass_avx2(const double* u, std::int32_t M, std::int32_t N, double eps, double* grad,
+                    double* diff_scratch)
+{
+    return kernels_avx2::tv_pass_lanes(u, M, N, eps, grad, diff_scratch);
+}
+#endif
+
+double tv_pass_portable(const double* u, std::int32_t M, std::int32_t N, double eps,
+                        double* grad, double* diff_scratch)
+{
+    return kernels_portable::tv_pass_lanes(u, M, N, eps, grad, diff_scratch);
+}
 
 kernel_table<tv_pass_fn> tv_pass_kernel_table()
 {
     static const kernel_set<tv_pass_fn> sets[] = {
-#if defined(PIXTV_HAVE_X86_KERNELS)
+#if defined(PIXTV_HAVE_AVX2_SET)
         {"avx2", kernel_need::avx2, tv_pass_avx2},
 #endif
         {"portable", kernel_need::baseline, tv_pass_portable},
@@ -19,34 +53,4 @@ double tv_pass(const double* u, std::int32_t M, std::int32_t N, double eps,
                double* grad, double* diff_scratch)
 {
     return chosen_kernel_set(tv_pass_kernel_table()).kernels(u, M, N, eps, grad, diff_scratch);
-}
-
-double tv_pass_portable(const double* u, std::int32_t M, std::int32_t N, double eps,
-                        double* grad, double* diff_scratch)
-{
-    const std::int32_t n = M * N;
-    for (std::int32_t p = 0; p < n; ++p)
-        grad[p] = 0.0;
-    double tv = 0.0;
-    double& d_row = diff_scratch[0];
-    double& d_col = diff_scratch[1];
-    for (std::int32_t j = 0; j < N - 1; ++j) {
-        for (std::int32_t k = 0; k < M - 1; ++k) {
-            const std::int32_t p = k + j * M;
-            d_row = u[p + 1] - u[p];
-            d_col = u[p + M] - u[p];
-            const double mag = std::sqrt(d_row * d_row + d_col * d_col);
-            tv = tv + mag;
-            // The comparison (not a max) fixes NaN: a NaN mag gives a NaN
-            // divisor, a NaN eps leaves mag.
-            const double den = (mag < eps) ? eps : mag;
-            d_row = d_row / den;
-            d_col = d_col / den;
-            grad[p + 1] = grad[p + 1] + d_row;
-            grad[p] = grad[p] - d_row;
-            grad[p + M] = grad[p + M] + d_col;
-            grad[p] = grad[p] - d_col;
-        }
-    }
-    return tv;
 }

@@ -1,11 +1,12 @@
-// The variants behind tv_pass; tv_pass picks one for the CPU. All give the
-// same tv and grad bit for bit.
+// The kernel sets behind tv_pass: one source (tv/tv_pass_each_set.h)
+// compiled for each instruction set. All give the same tv and grad bit for
+// bit.
 #pragma once
 
 #include <cstdint>
 
-#include "core/cpu_features.h"
 #include "core/kernel_sets.h"
+#include "core/kernel_target.h"
 
 using tv_pass_fn = double (*)(const double* u, std::int32_t M, std::int32_t N, double eps,
                               double* grad, double* diff_scratch);
@@ -13,14 +14,13 @@ using tv_pass_fn = double (*)(const double* u, std::int32_t M, std::int32_t N, d
 // tv_pass's kernel sets ("avx2", "portable"); tv_pass takes one per call.
 kernel_table<tv_pass_fn> tv_pass_kernel_table();
 
-// The plain sweep: four gradient updates per term, in loop order.
+// Four terms of a column at a time; each gradient entry is formed once from
+// its contributions, in the same order (see tv/tv_terms_each_set.h).
+// diff_scratch is not used. The portable set runs on any CPU of the
+// architecture, the AVX2 set only where the CPU reports AVX2.
 double tv_pass_portable(const double* u, std::int32_t M, std::int32_t N, double eps,
                         double* grad, double* diff_scratch);
-
-#if defined(PIXTV_HAVE_X86_KERNELS)
-// Four terms of a column at a time; each gradient entry is formed once from
-// its contributions, in the same order (see tv_terms_avx2.h). diff_scratch
-// is not used.
+#if defined(PIXTV_HAVE_AVX2_SET)
 double tv_pass_avx2(const double* u, std::int32_t M, std::int32_t N, double eps,
                     double* grad, double* diff_scratch);
 #endif

@@ -1,40 +1,35 @@
-#include "tv/tv_pass_kernels.h"
+// tv_pass on lanes4, compiled once per kernel set by tv/tv_pass.cpp; no
+// include guard. Needs tv/tv_terms_each_set.h first.
 
-#if defined(PIXTV_HAVE_X86_KERNELS)
-
-#include "tv/tv_terms.h"
-#include "tv/tv_terms_avx2.h"
-
-namespace {
+namespace PIXTV_KERNEL_NS {
 
 // One column's terms, block by block (see terms_in_two_steps): tv, the
 // gradient of the block's rows into g and their d_col / den into g_next.
 struct pass_column {
     double* g;
     double* g_next;
-    __m256d r_prev;  // d_row / den of the previous block
+    lanes4 r_prev;  // d_row / den of the previous block
     double& tv;
-    bool first;      // column 0: nothing from the left
+    bool first;     // column 0: nothing from the left
 
-    PIXTV_AVX2 inline __attribute__((always_inline)) void use(const tv_terms4& t,
-                                                              std::int32_t k)
+    PIXTV_LANES4_INLINE void use(const tv_terms4& t, std::int32_t k)
     {
         tv = add_lanes_in_order(tv, t.mag);
-        const __m256d left = first ? _mm256_setzero_pd() : _mm256_loadu_pd(g + k);
-        const __m256d above = shift_in_row_above(r_prev, t.r);
+        const lanes4 left = first ? zero4() : load4(g + k);
+        const lanes4 above = shift_in4(r_prev, t.r);
         r_prev = t.r;
-        _mm256_storeu_pd(g + k, tv_gradient(left, above, t));
-        _mm256_storeu_pd(g_next + k, _mm256_add_pd(_mm256_setzero_pd(), t.c));
+        store4(g + k, tv_gradient4(left, above, t));
+        store4(g_next + k, zero4() + t.c);
     }
 };
 
-} // namespace
-
-// Column by column: the terms of column j give the final gradient of column
-// j and the first contribution (0.0 + d_col) to column j + 1, which grad
-// holds until the next column reads it.
-PIXTV_AVX2 double tv_pass_avx2(const double* u, std::int32_t M, std::int32_t N, double eps,
-                               double* grad, double* /*diff_scratch*/)
+// Four terms of a column at a time; each gradient entry is formed once
+// from its contributions, in the plain sweep's order (see
+// tv_terms_each_set.h). Column by column: the terms of column j give the
+// final gradient of column j and the first contribution (0.0 + d_col) to
+// column j + 1, which grad holds until the next column reads it.
+inline double tv_pass_lanes(const double* u, std::int32_t M, std::int32_t N, double eps,
+                            double* grad, double* /*diff_scratch*/)
 {
     if (M < 2 || N < 2) {
         const std::int32_t n = M * N;
@@ -43,21 +38,18 @@ PIXTV_AVX2 double tv_pass_avx2(const double* u, std::int32_t M, std::int32_t N, 
         return 0.0;
     }
     const std::int32_t terms = M - 1;
-    const __m256d eps4 = _mm256_set1_pd(eps);
-    const __m256d zero = _mm256_setzero_pd();
+    const lanes4 eps4 = splat4(eps);
     double tv = 0.0;
     for (std::int32_t j = 0; j < N - 1; ++j) {
         const double* uj = u + static_cast<std::ptrdiff_t>(j) * M;
         double* gj = grad + static_cast<std::ptrdiff_t>(j) * M;
         double* gn = gj + M;
         const bool first = j == 0;
-        // Block b's terms are started in the step before they are divided,
-        // so that the divisions never wait for the square root just issued.
         const std::int32_t blocks = terms / 4;
-        pass_column col{gj, gn, zero, tv, first};
+        pass_column col{gj, gn, zero4(), tv, first};
         terms_in_two_steps(uj, M, blocks, eps4, col);
         std::int32_t k = 4 * blocks;
-        double above = k > 0 ? last_lane(col.r_prev) : 0.0;
+        double above = k > 0 ? lane(col.r_prev, 3) : 0.0;
         for (; k < terms; ++k) {
             double mag, r, c;
             tv_term_at(uj + k, uj + M + k, eps, mag, r, c);
@@ -75,4 +67,4 @@ PIXTV_AVX2 double tv_pass_avx2(const double* u, std::int32_t M, std::int32_t N, 
     return tv;
 }
 
-#endif
+} // namespace PIXTV_KERNEL_NS
