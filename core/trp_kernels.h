@@ -1,25 +1,24 @@
-// Element-wise passes of trp_solve. Entries are worked on two or four at a
-// time, but every sum is still the one running sum in index order, so the
-// results are those of the plain loops to the bit.
+// Element-wise passes of the trust-region solvers. Entries are worked on
+// four at a time, but every sum is still the one running sum in index
+// order, so the results are those of the plain loops to the bit. One
+// source (core/trp_kernels_each_set.h) is compiled for each kernel set.
 #pragma once
 
 #include <cstdint>
 
 #include "core/kernel_sets.h"
 
-// x[i] = g[i]/lam[i]; returns the sum of x[i]^2.
-double trp_interior_point(const double* g, const double* lam, std::int32_t n, double* x);
-
-// x[i] = g[i]/(lam[i] + m); returns the sum of x[i]^2.
-double trp_shifted_point(const double* g, const double* lam, double m, std::int32_t n,
-                         double* x);
-
-// The Newton sums: with d = lam[i] + m, s = sum of w2[i]/(d*d) and t = sum
-// of w2[i]/((d*d)*d). With fill set, w2[i] = g[i]*g[i] is stored on the
-// way (the first step); otherwise g is not read. Each solve takes its set
-// from trp_kernel_table() once.
-// The kernels of a trust-region solve, one set per instruction set.
+// The kernels of a trust-region solve; each solve takes its set from
+// trp_kernel_table() once.
 struct trp_kernels {
+    // x[i] = g[i]/lam[i]; returns the sum of x[i]^2.
+    double (*interior_point)(const double* g, const double* lam, std::int32_t n, double* x);
+    // x[i] = g[i]/(lam[i] + m); returns the sum of x[i]^2.
+    double (*shifted_point)(const double* g, const double* lam, double m, std::int32_t n,
+                            double* x);
+    // The Newton sums: with d = lam[i] + m, s = sum of w2[i]/(d*d) and t =
+    // sum of w2[i]/((d*d)*d). With fill set, w2[i] = g[i]*g[i] is stored on
+    // the way (the first step); otherwise g is not read.
     void (*newton_sums)(const double* g, const double* lam, double* w2, bool fill, double m,
                         std::int32_t n, double& s, double& t);
 };
@@ -27,13 +26,8 @@ struct trp_kernels {
 // The trust-region solvers' kernel sets ("avx2", "portable").
 kernel_table<trp_kernels> trp_kernel_table();
 
-// trp_newton_sums without AVX: two entries at a time with SSE2 where the
-// compiler targets it, one at a time elsewhere.
-void trp_newton_sums_portable(const double* g, const double* lam, double* w2, bool fill,
-                              double m, std::int32_t n, double& s, double& t);
-
 // The plain loop of the Newton sums over entries i .. n - 1, one at a time,
-// continuing the running sums s and t: the tail of every kernel above.
+// continuing the running sums s and t: the tail of every set's kernel.
 inline void trp_newton_sums_from(const double* g, const double* lam, double* w2, bool fill,
                                  double m, std::int32_t i, std::int32_t n, double& s, double& t)
 {
@@ -46,9 +40,3 @@ inline void trp_newton_sums_from(const double* g, const double* lam, double* w2,
         t = t + w2[i] / (d2 * d);
     }
 }
-
-#if defined(PIXTV_HAVE_X86_KERNELS)
-// Four entries at a time; only for a CPU that has AVX.
-void trp_newton_sums_avx(const double* g, const double* lam, double* w2, bool fill, double m,
-                         std::int32_t n, double& s, double& t);
-#endif

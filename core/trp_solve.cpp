@@ -30,7 +30,7 @@ void trp_solve(const double* g, const double* lam, double delta, double& mu,
     // squares are summed as x is formed: the same running sum, so the same
     // bits, as vec_norm2 of the finished x.
     if (0.0 < lam_min) {
-        const double norm = std::sqrt(trp_interior_point(g, lam, n, x));
+        const double norm = std::sqrt(kernels.interior_point(g, lam, n, x));
         if (norm * norm < delta) {
             mu = 0.0;
             return;
@@ -58,7 +58,7 @@ void trp_solve(const double* g, const double* lam, double delta, double& mu,
     }
 
     // One-sided: only a solution clearly short of the bound is doubtful.
-    const double norm = std::sqrt(trp_shifted_point(g, lam, m, n, x));
+    const double norm = std::sqrt(kernels.shifted_point(g, lam, m, n, x));
     if (delta - norm * norm > acceptance_slack) {
         host_print("Inaccurate TRP solution. Proceed with care. \n");
         host_flush();
