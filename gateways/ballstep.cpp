@@ -33,13 +33,14 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
         return;
     }
 
-    const double* g = arg_real_matrix(module, "g", prhs[IN_G]);
     std::int32_t M = 0;
     std::int32_t N = 0;
-    arg_pixel_dims(module, "g", prhs[IN_G], M, N);
+    arg_real_matrix(module, "g", prhs[IN_G], M, N);
     const std::int32_t n = M * N;
-    const double* lam = arg_real_entries(module, "lam", prhs[IN_LAM], n);
+    arg_real_entries(module, "lam", prhs[IN_LAM], n);
     const double delta = arg_scalar(module, "delta", prhs[IN_DELTA]);
+    const double* g = mxGetPr(prhs[IN_G]);
+    const double* lam = real_entries_data(prhs[IN_LAM], n);
 
     mxArray* out[N_OUTPUTS] = {};
     out[OUT_X] = mxCreateDoubleMatrix(M, N, mxREAL);

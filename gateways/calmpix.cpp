@@ -29,16 +29,16 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     if (nrhs != N_INPUTS)
         return;
 
-    const double* f = arg_real_matrix(module, "f", prhs[IN_F]);
+    std::int32_t M = 0;
+    std::int32_t N = 0;
+    arg_real_matrix(module, "f", prhs[IN_F], M, N);
     const double alpha = arg_scalar(module, "alpha", prhs[IN_ALPHA]);
     const double tol = arg_scalar(module, "tol", prhs[IN_TOL]);
     const double L = arg_scalar(module, "L", prhs[IN_L]);
     const double eps = arg_scalar(module, "eps", prhs[IN_EPS]);
     const std::int32_t max_iter = arg_int32(module, "max_iter", prhs[IN_MAX_ITER]);
     const std::int32_t schedule = arg_int32(module, "schedule", prhs[IN_SCHEDULE]);
-    std::int32_t M = 0;
-    std::int32_t N = 0;
-    arg_pixel_dims(module, "f", prhs[IN_F], M, N);
+    const double* f = mxGetPr(prhs[IN_F]);
 
     mxArray* out[N_OUTPUTS] = {};
     // The solver writes every pixel of u.

@@ -78,13 +78,13 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     if (nrhs != N_INPUTS)
         return;
 
-    const double* f = arg_real_matrix(module, "f", prhs[IN_F]);
+    // Every input's class and shape before any input's data.
     std::int32_t M = 0;
     std::int32_t N = 0;
-    arg_pixel_dims(module, "f", prhs[IN_F], M, N);
+    arg_real_matrix(module, "f", prhs[IN_F], M, N);
     const std::int32_t n = M * N;
-    const std::int32_t n_region = arg_index_list(module, "region_idx", prhs[IN_REGION_IDX], n);
-    const std::int32_t n_data = arg_index_list(module, "data_idx", prhs[IN_DATA_IDX], n);
+    arg_index_list_count(module, "region_idx", prhs[IN_REGION_IDX]);
+    arg_index_list_count(module, "data_idx", prhs[IN_DATA_IDX]);
     const double data_radius = arg_scalar(module, "data_radius", prhs[IN_DATA_RADIUS]);
     const double region_radius = arg_scalar(module, "region_radius", prhs[IN_REGION_RADIUS]);
     const double region_centre = arg_scalar(module, "region_centre", prhs[IN_REGION_CENTRE]);
@@ -92,6 +92,9 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     const double L = arg_scalar(module, "L", prhs[IN_L]);
     const double eps = arg_scalar(module, "eps", prhs[IN_EPS]);
     const std::int32_t max_iter = arg_int32(module, "max_iter", prhs[IN_MAX_ITER]);
+    const std::int32_t n_region = arg_index_list(module, "region_idx", prhs[IN_REGION_IDX], n);
+    const std::int32_t n_data = arg_index_list(module, "data_idx", prhs[IN_DATA_IDX], n);
+    const double* f = mxGetPr(prhs[IN_F]);
     // True for +0 and -0, false for NaN.
     const bool fixed_data = data_radius == 0.0;
     if (!fixed_data)

@@ -5,11 +5,12 @@
 #include "host/int32_from_double.h"
 #include "host/mex_error.h"
 
-const double* arg_real_matrix(const char* module, const char* name, const mxArray* a)
+void arg_real_matrix(const char* module, const char* name, const mxArray* a,
+                     std::int32_t& M, std::int32_t& N)
 {
     if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a) || mxGetNumberOfDimensions(a) != 2)
         raise_wrong_input(module, "badInput", name, "a real double matrix", a);
-    return mxGetPr(a);
+    arg_pixel_dims(module, name, a, M, N);
 }
 
 void arg_pixel_dims(const char* module, const char* name, const mxArray* a,
@@ -42,8 +43,8 @@ std::int32_t arg_int32(const char* module, const char* name, const mxArray* a)
     return int32_from_double(arg_scalar(module, name, a));
 }
 
-const double* arg_real_entries(const char* module, const char* name, const mxArray* a,
-                               std::int32_t count)
+void arg_real_entries(const char* module, const char* name, const mxArray* a,
+                      std::int32_t count)
 {
     const char* const plural = count == 1 ? "" : "s";
     if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a)) {
@@ -61,5 +62,27 @@ const double* arg_real_entries(const char* module, const char* name, const mxArr
                     "but it has %llu",
                     name, static_cast<int>(count), plural,
                     static_cast<unsigned long long>(elements));
+}
+
+const double* real_entries_data(const mxArray* a, std::int32_t count)
+{
+    if (count == 0)
+        return nullptr;
+#if defined(HAVE_OCTAVE)
+    // Cutting costs two calls of the interpreter (tens of microseconds), so
+    // only where making elements that are not read could cost more.
+    const std::size_t elements = mxGetNumberOfElements(a);
+    if (elements > static_cast<std::size_t>(count) && elements > 65536) {
+        char cut[64];
+        std::snprintf(cut, sizeof cut, "@(x) x(1:%d)", static_cast<int>(count));
+        mxArray* text = mxCreateString(cut);
+        mxArray* function = nullptr;
+        mexCallMATLAB(1, &function, 1, &text, "str2func");
+        mxArray* args[2] = {function, const_cast<mxArray*>(a)};
+        mxArray* first = nullptr;
+        mexCallMATLAB(1, &first, 2, args, "feval");
+        return mxGetPr(first);
+    }
+#endif
     return mxGetPr(a);
 }

@@ -7,12 +7,20 @@
 
 #include "mex.h"
 
-// Input `name` as a real double matrix: class double, two dimensions,
-// neither complex nor sparse; may be empty (then the pointer may be null).
-const double* arg_real_matrix(const char* module, const char* name, const mxArray* a);
+// The readers below ask for no data: a host may have to make the data
+// first (Octave expands a range such as 1:3e9 in full when it is asked for
+// it), so a gateway checks the class and shape of every input before it
+// reads any input's data with mxGetPr.
 
-// Rows and columns of `a` as 32-bit counts: M, N and M*N must each fit a
-// 32-bit signed integer, since the solvers count pixels that way.
+// Input `name` as a real double matrix: class double, two dimensions,
+// neither complex nor sparse; may be empty. Its rows M and columns N as
+// 32-bit counts: M, N and M*N must each fit a 32-bit signed integer, since
+// the solvers count pixels that way.
+void arg_real_matrix(const char* module, const char* name, const mxArray* a,
+                     std::int32_t& M, std::int32_t& N);
+
+// Rows and columns of `a` as 32-bit counts, checked as above, whatever its
+// class.
 void arg_pixel_dims(const char* module, const char* name, const mxArray* a,
                     std::int32_t& M, std::int32_t& N);
 
@@ -27,9 +35,16 @@ std::int32_t arg_int32(const char* module, const char* name, const mxArray* a);
 
 // Input `name` as real double data of any shape with at least `count`
 // elements, of which the caller reads the first `count` in storage order.
-// May be null when `count` is 0.
-const double* arg_real_entries(const char* module, const char* name, const mxArray* a,
-                               std::int32_t count);
+void arg_real_entries(const char* module, const char* name, const mxArray* a,
+                      std::int32_t count);
+
+// The data of an input that arg_real_entries accepted with `count`: its
+// first `count` elements in storage order, or null when `count` is 0. In
+// Octave, an input with many more elements (lam = 1:3e9 for a 3-by-3 g) is
+// cut to its first `count` before its data is asked for, so that a range is
+// made only as far as it is read; the cut is the host's, reclaimed by it
+// when the call returns.
+const double* real_entries_data(const mxArray* a, std::int32_t count);
 
 // Index lists (pixel indices, int32 or double, 1-based) are read by
 // host/mex_index_list.h, into storage of the gateway's own rather than in

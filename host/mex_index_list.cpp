@@ -77,8 +77,7 @@ void mark_list(const mxArray* a, unsigned char* mask)
 
 }  // namespace
 
-std::int32_t arg_index_list(const char* module, const char* name, const mxArray* a,
-                            std::int32_t n_pixels)
+std::int32_t arg_index_list_count(const char* module, const char* name, const mxArray* a)
 {
     if (!is_list_class(a))
         raise_wrong_input(module, "badIndex", name,
@@ -88,6 +87,13 @@ std::int32_t arg_index_list(const char* module, const char* name, const mxArray*
         raise_error(module, "tooLarge",
                     "input %s has %llu entries, but at most %d are supported", name,
                     static_cast<unsigned long long>(count), INT32_MAX);
+    return static_cast<std::int32_t>(count);
+}
+
+std::int32_t arg_index_list(const char* module, const char* name, const mxArray* a,
+                            std::int32_t n_pixels)
+{
+    const std::size_t count = static_cast<std::size_t>(arg_index_list_count(module, name, a));
 
     const bool int32 = mxIsInt32(a);
     const std::size_t bad = int32 ? first_bad_entry(int32_entries(a), count, n_pixels)

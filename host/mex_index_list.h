@@ -11,6 +11,13 @@
 
 #include "mex.h"
 
+// Checks the class of input `name` as an index list and returns its number
+// of entries, without reading them: "<module>:badIndex" for another class
+// (logical, single, other integers, complex, sparse, char, cell, ...),
+// "<module>:tooLarge" for more entries than a 32-bit count holds. A gateway
+// checks every input's shape this way before it reads any input's data.
+std::int32_t arg_index_list_count(const char* module, const char* name, const mxArray* a);
+
 // Checks input `name` as an index list for an image of n_pixels pixels and
 // returns its number of entries. Raises "<module>:badIndex" for another
 // class (logical, single, other integers, complex, sparse, char, cell, ...)

@@ -13,6 +13,8 @@
 %     LAM    the diagonal of the Hessian: a real double array with at least
 %            n elements, of which the first n in storage order are used,
 %            whatever its shape. May be negative (an indefinite quadratic).
+%            A long LAM that Octave stores as a range (1:3e9) is made only
+%            as far as it is read.
 %     DELTA  the bound on the squared Euclidean norm of X: the square of the
 %            trust-region radius, in the units of X squared. A scalar; of a
 %            matrix the first element is used.
@@ -31,7 +33,9 @@
 %                           double or has fewer than numel(G) elements, or
 %                           DELTA is empty, complex, sparse, text, cell or
 %                           struct.
-%     ballstep:tooLarge     G has more than 2^31-1 rows, columns or elements.
+%     ballstep:tooLarge     G has more than 2^31-1 rows, columns or elements
+%                           (told by the size alone: a range such as 1:3e9
+%                           is refused before Octave makes it).
 %     ballstep:outOfMemory  the output or the work vector (numel(G)
 %                           doubles) could not be had.
 %   Called with other than three inputs, BALLSTEP prints "Should contain 3

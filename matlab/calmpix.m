@@ -61,7 +61,9 @@
 %                          complex, sparse, logical, text, cell, struct or
 %                          N-D), or a scalar input is empty, complex,
 %                          sparse, text, cell or struct.
-%     calmpix:tooLarge     F has more than 2^31-1 rows, columns or elements.
+%     calmpix:tooLarge     F has more than 2^31-1 rows, columns or elements
+%                          (told by the size alone: a range such as 1:3e9
+%                          is refused before Octave makes it).
 %     calmpix:outOfMemory  the outputs or the work storage (a few images
 %                          the size of F) could not be had.
 %   Called with other than seven inputs, CALMPIX prints "Should contain 7

@@ -86,7 +86,9 @@
 %                             numel(F); the message names the first one.
 %     fillpix:uncoveredPixel  DATA_RADIUS is not 0 and a pixel is in neither
 %                             list; the message names the first one.
-%     fillpix:tooLarge        F or a list has more than 2^31-1 elements.
+%     fillpix:tooLarge        F or a list has more than 2^31-1 elements
+%                             (told by the size alone: a range such as
+%                             1:3e9 is refused before Octave makes it).
 %     fillpix:outOfMemory     the outputs or the work storage could not be
 %                             had.
 %   Called with other than ten inputs, FILLPIX prints "Should contain 10

@@ -50,6 +50,9 @@ mxArray* mex_host_scalar(double value);
 mxArray* mex_host_int32(mwSize m, mwSize n, const std::int32_t* values);  // values may be null
 mxArray* mex_host_sparse(mwSize m, mwSize n);    // a sparse double with no entries
 mxArray* mex_host_unbacked(mwSize m, mwSize n);  // a double shape without storage
+// False for an array made without storage (unbacked or sparse): asking for
+// its data, which a module must not do, is a host error.
+bool mex_host_has_storage(const mxArray* a);
 void* mex_host_imag(mxArray* a);                 // imaginary storage of a complex array
 void mex_host_destroy(mxArray* a);
 

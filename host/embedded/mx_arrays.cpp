@@ -67,6 +67,17 @@ double first_as_double(const std::vector<double>& storage)
     throw host_error{id, message};
 }
 
+// An array made without storage stands for one whose data a host makes
+// only when asked, as Octave does for a range such as 1:3e9: asking for it
+// fails as making it would, so a module must refuse such an input by its
+// class and shape before it asks for any input's data.
+void check_backed(const mxArray* a)
+{
+    if (!a->backed && count_elements(a->dims) > 0)
+        raise("host:outOfMemory",
+              "Out of memory: the host could not make the data of an array.");
+}
+
 }  // namespace
 
 mxArray* host_new_array(mxClassID class_id, const mwSize* dims, int ndims,
@@ -203,6 +214,7 @@ bool mxIsEmpty(const mxArray* a) { return mxGetNumberOfElements(a) == 0; }
 // another type.
 double* mxGetPr(const mxArray* a)
 {
+    check_backed(a);
     if (a->class_id != mxDOUBLE_CLASS || a->real.empty())
         return nullptr;
     return const_cast<double*>(a->real.data());
@@ -210,6 +222,7 @@ double* mxGetPr(const mxArray* a)
 
 void* mxGetData(const mxArray* a)
 {
+    check_backed(a);
     if (a->real.empty())
         return nullptr;
     return const_cast<double*>(a->real.data());
@@ -315,6 +328,11 @@ mxArray* mex_host_unbacked(mwSize m, mwSize n)
 {
     const mwSize dims[2] = {m, n};
     return host_new_array(mxDOUBLE_CLASS, dims, 2, mxREAL, false, false);
+}
+
+bool mex_host_has_storage(const mxArray* a)
+{
+    return a->backed;
 }
 
 void* mex_host_imag(mxArray* a)

@@ -349,14 +349,23 @@ const bad_case bad_cases[] = {
 
 }  // namespace
 
+// Also with a good g, and a good lam, replaced by arrays of their shape
+// whose data the host cannot make (as Octave may not for a range): every
+// input is checked before any data is asked for.
 TEST(Ballstep, BadInputsRaiseTheirIdentifierAndLeaveEverythingAsItWas)
 {
-    for (const bad_case& c : bad_cases) {
-        SCOPED_TRACE(c.message);
-        const std::vector<mxArray*> inputs = {c.g(), c.lam(), c.delta()};
-        expect_refused(ballstep(), 1, inputs, c.id, c.message, "");
-        destroy_all(inputs);
-    }
+    for (const bool without_data : {false, true})
+        for (const bad_case& c : bad_cases) {
+            if (without_data && c.g != good_g)
+                continue;
+            SCOPED_TRACE(c.message + (without_data ? " (inputs without data)" : ""));
+            const std::vector<mxArray*> inputs = {
+                without_data ? mex_host_unbacked(3, 1) : c.g(),
+                without_data && c.lam == good_lam ? mex_host_unbacked(3, 1) : c.lam(),
+                c.delta()};
+            expect_refused(ballstep(), 1, inputs, c.id, c.message, "");
+            destroy_all(inputs);
+        }
 }
 
 TEST(Ballstep, NoWorkStorageRaisesOutOfMemoryAndDestroysTheOutput)

@@ -220,17 +220,26 @@ const bad_case bad_cases[] = {
 
 }  // namespace
 
+// Also with f an array whose data the host cannot make (as Octave may not
+// for a range): every input is checked before any data is asked for.
 TEST(Calmpix, BadInputsRaiseTheirIdentifierAndLeaveEverythingAsItWas)
 {
     const std::int32_t M = 4, N = 3;
     const std::vector<double> f = test_image(M, N);
+    for (const bool f_without_data : {false, true})
     for (const bad_case& c : bad_cases) {
-        SCOPED_TRACE(c.message);
+        if (f_without_data && c.slot == IN_F)
+            continue;
+        SCOPED_TRACE(c.message + (f_without_data ? " (f without data)" : ""));
         std::vector<mxArray*> inputs = make_inputs(f, M, N, usual);
         mex_host_destroy(inputs[static_cast<std::size_t>(c.slot)]);
         inputs[static_cast<std::size_t>(c.slot)] = c.make();
+        if (f_without_data) {
+            mex_host_destroy(inputs[IN_F]);
+            inputs[IN_F] = mex_host_unbacked(M, N);
+        }
         expect_refused(calmpix(), 3, inputs, c.id, c.message, "|F|");
-        if (c.slot != IN_F) {
+        if (c.slot != IN_F && !f_without_data) {
             EXPECT_TRUE(same_bits(mxGetPr(inputs[IN_F]), f.data(), f.size()));
         }
         const double scalars[] = {usual.alpha, usual.tol, usual.L, usual.eps, usual.max_iter,

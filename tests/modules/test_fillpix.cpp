@@ -494,16 +494,26 @@ const bad_case bad_cases[] = {
 }  // namespace
 
 // Also on the variant with counted storage: a refused call holds nothing.
+// And with f an array whose data the host cannot make (as Octave may not
+// for a range): every input is checked before f's data is asked for.
 TEST(Fillpix, BadInputsRaiseTheirIdentifierAndLeaveEverythingAsItWas)
 {
     const problem pb = block_problem(4, 5, false);
     for (const mex_entry entry : {fillpix(), scarce().entry})
         for (double data_radius : {0.0, moving})
+            for (const bool f_without_data : {false, true})
             for (const bad_case& c : bad_cases) {
-                SCOPED_TRACE(std::to_string(data_radius) + " " + c.message);
+                if (f_without_data && c.slot == IN_F)
+                    continue;
+                SCOPED_TRACE(std::to_string(data_radius) + " " + c.message +
+                             (f_without_data ? " (f without data)" : ""));
                 std::vector<mxArray*> inputs = make_inputs(pb, with_data_radius(data_radius));
                 mex_host_destroy(inputs[static_cast<std::size_t>(c.slot)]);
                 inputs[static_cast<std::size_t>(c.slot)] = c.make();
+                if (f_without_data) {
+                    mex_host_destroy(inputs[IN_F]);
+                    inputs[IN_F] = mex_host_unbacked(4, 5);
+                }
                 expect_refused(entry, 3, inputs, c.id, c.message, "|F|");
                 if (entry == scarce().entry) {
                     EXPECT_EQ(scarce().storage.live_gateway(), 0);

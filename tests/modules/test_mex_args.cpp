@@ -25,7 +25,7 @@ void entry_read(int, mxArray*[], int, const mxArray* prhs[])
 {
     switch (current_reader) {
     case read_matrix:
-        arg_real_matrix("testmod", "x", prhs[0]);
+        arg_real_matrix("testmod", "x", prhs[0], rows_read, cols_read);
         break;
     case read_scalar:
         scalar_read = arg_scalar("testmod", "x", prhs[0]);

@@ -107,6 +107,15 @@ catch err
         "scalar g, empty lam: %s [%s]", err.identifier, err.message);
 end
 
+% An input Octave stores as a range is refused by its size before its
+% elements are made; a lam of that kind is made only as far as it is read
+% (9 elements of 3e9 for a 3-by-3 g).
+check_raises(@ballstep, {1:3e9, 1, 1}, "ballstep:tooLarge", ...
+             ["ballstep: input g is 1x3000000000, but at most 2147483647 rows, columns and elements are supported"]);
+g = reshape([1 -2 3 0.5 -1 2 0 1 -0.5], 3, 3);
+check(same_bits(ballstep(g, 1:3e9, 2), ballstep(g, 1:9, 2)), "lam = 1:3e9");
+check(same_bits(ballstep(g, (-4:0.5:1e6)'', 2), ballstep(g, (-4:0.5:0)'', 2)), "a long lam column");
+
 % Integer and logical delta read as their values; a good call still works.
 check(same_bits(ballstep(good{1}, good{2}, int8(2)), x_good), "int8 delta");
 check(same_bits(ballstep(good{1}, good{2}, true), ballstep(good{1}, good{2}, 1)), "logical delta");

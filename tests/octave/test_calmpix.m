@@ -61,6 +61,13 @@ bad = {
 };
 check_bad_inputs("calmpix", good, bad, 3);
 
+% An input Octave stores as a range is refused by its size before its
+% elements are made (24 GB for 1:3e9); a scalar one gives its first element.
+check_raises(@calmpix, {1:3e9, 1, 0, 1, 1, 1, 1}, "calmpix:tooLarge", ...
+             ["calmpix: input f is 1x3000000000, but at most 2147483647 rows, columns and elements are supported"]);
+[u, it] = calmpix(f, 1:3e9, 1e-6, 8, 0.05, 20:3e9, 1);
+check(same_bits(u, calmpix(f, 1, 1e-6, 8, 0.05, 20, 1)) && it == it_good, "scalar ranges");
+
 % Logical and integer scalars read as their values; a good call still works.
 [u, it, gap] = calmpix(f, true, 1e-6, 8, 0.05, int32(20), int8(1));
 check(same_bits(u, u_good) && same_bits(it, it_good) && same_bits(gap, gap_good), ...

@@ -132,6 +132,13 @@ bad = {
 };
 check_bad_inputs("fillpix", good, bad, 3);
 
+% An input Octave stores as a range is refused by its size before any
+% input's elements are made (24 GB for 1:3e9).
+check_raises(@fillpix, {1:3e9, [], [], 0, 1, 1, 1, 1, 1, 1}, "fillpix:tooLarge", ...
+             ["fillpix: input f is 1x3000000000, but at most 2147483647 rows, columns and elements are supported"]);
+check_raises(@fillpix, {1:1e8, 1:3e9, [], 0, 1, 1, 1, 1, 1, 1}, "fillpix:tooLarge", ...
+             "fillpix: input region_idx has 3000000000 entries, but at most 2147483647 are supported");
+
 % The unlisted pixel is fine when the observed pixels are held.
 fillpix(f, region, int32(1:5), 0, 2, 0.5, 1e-6, 8, 0.05, 20);
 % Octave goes on, and a good call still gives the same bits.

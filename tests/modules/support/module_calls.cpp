@@ -26,7 +26,9 @@ snapshot take_snapshot(const std::vector<mxArray*>& inputs)
 {
     snapshot s;
     for (const mxArray* a : inputs) {
-        const auto* data = static_cast<const unsigned char*>(mxGetData(a));
+        const auto* data = mex_host_has_storage(a)
+                               ? static_cast<const unsigned char*>(mxGetData(a))
+                               : nullptr;
         const std::size_t bytes = mxGetNumberOfElements(a) * element_bytes(mxGetClassID(a));
         s.emplace_back();
         if (data != nullptr)
