@@ -94,6 +94,12 @@ std::int32_t arg_index_list(const char* module, const char* name, const mxArray*
                             std::int32_t n_pixels)
 {
     const std::size_t count = static_cast<std::size_t>(arg_index_list_count(module, name, a));
+    // No entry can be a pixel index then; "from 1 to 0" would not say why.
+    if (n_pixels == 0 && count > 0)
+        raise_error(module, "badIndex",
+                    "input %s has %llu entr%s, but the image has no pixels, so no list "
+                    "may hold an entry",
+                    name, static_cast<unsigned long long>(count), count == 1 ? "y" : "ies");
 
     const bool int32 = mxIsInt32(a);
     const std::size_t bad = int32 ? first_bad_entry(int32_entries(a), count, n_pixels)

@@ -21,7 +21,8 @@ std::int32_t arg_index_list_count(const char* module, const char* name, const mx
 // Checks input `name` as an index list for an image of n_pixels pixels and
 // returns its number of entries. Raises "<module>:badIndex" for another
 // class (logical, single, other integers, complex, sparse, char, cell, ...)
-// and for the first entry that is not a whole number from 1 to n_pixels,
+// and for the first entry that is not a whole number from 1 to n_pixels
+// (for any entry when n_pixels is 0: the image has no pixels), and
 // "<module>:tooLarge" for more entries than a 32-bit count holds. Obtains
 // nothing, so nothing needs releasing when it raises.
 std::int32_t arg_index_list(const char* module, const char* name, const mxArray* a,

@@ -84,6 +84,8 @@
 %     fillpix:badIndex        an index list is not int32 or real double, or
 %                             an entry is not a whole number from 1 to
 %                             numel(F); the message names the first one.
+%                             An empty F has no pixels: then no list may
+%                             hold an entry.
 %     fillpix:uncoveredPixel  DATA_RADIUS is not 0 and a pixel is in neither
 %                             list; the message names the first one.
 %     fillpix:tooLarge        F or a list has more than 2^31-1 elements

@@ -558,6 +558,31 @@ TEST(Fillpix, APixelInNeitherListIsRefusedWhenTheDataMayMove)
     }
 }
 
+// No entry can name a pixel of an image without pixels: the message says
+// so instead of asking for a whole number "from 1 to 0".
+TEST(Fillpix, AnImageWithoutPixelsRefusesEveryListEntry)
+{
+    const struct {
+        index_list region, data;
+        const char* message;
+    } cases[] = {
+        {{1}, {}, "fillpix: input region_idx has 1 entry, but the image has no pixels, so no "
+                  "list may hold an entry"},
+        {{}, {0, 7}, "fillpix: input data_idx has 2 entries, but the image has no pixels, so "
+                     "no list may hold an entry"},
+    };
+    for (const auto& c : cases)
+        for (double data_radius : {0.0, moving})
+            for (list_class cls : {as_int32, as_double}) {
+                SCOPED_TRACE(c.message);
+                const problem pb{0, 3, {}, c.region, c.data};
+                const std::vector<mxArray*> inputs =
+                    make_inputs(pb, with_data_radius(data_radius), cls);
+                expect_refused(fillpix(), 3, inputs, "fillpix:badIndex", c.message, "|F|");
+                destroy_all(inputs);
+            }
+}
+
 TEST(Fillpix, TheGatewaysOwnListsAreReleasedAfterEverySolve)
 {
     const scarce_module& s = scarce();

@@ -138,6 +138,14 @@ check_raises(@fillpix, {1:3e9, [], [], 0, 1, 1, 1, 1, 1, 1}, "fillpix:tooLarge",
              ["fillpix: input f is 1x3000000000, but at most 2147483647 rows, columns and elements are supported"]);
 check_raises(@fillpix, {1:1e8, 1:3e9, [], 0, 1, 1, 1, 1, 1, 1}, "fillpix:tooLarge", ...
              "fillpix: input region_idx has 3000000000 entries, but at most 2147483647 are supported");
+% An image without pixels: no list may hold an entry.
+for lists = {{1, []}, {[], int32([3 4])}}
+  count = numel(lists{1}{1}) + numel(lists{1}{2});
+  name = {"region_idx", "data_idx"}{1 + isempty(lists{1}{1})};
+  check_raises(@fillpix, {[], lists{1}{:}, 0, 1, 1, 1, 1, 1, 1}, "fillpix:badIndex", ...
+               sprintf("fillpix: input %s has %d entr%s, but the image has no pixels, so no list may hold an entry", ...
+                       name, count, {"y", "ies"}{1 + (count > 1)}));
+end
 
 % The unlisted pixel is fine when the observed pixels are held.
 fillpix(f, region, int32(1:5), 0, 2, 0.5, 1e-6, 8, 0.05, 20);
