@@ -9,9 +9,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "tests/support/images.h"
+#include "tests/support/sigint.h"
 #include "tv/interrupt.h"
 #include "tv/solve_denoise.h"
 #include "tv/solve_frame.h"
@@ -21,28 +21,26 @@ namespace {
 std::atomic<int> test_handler_calls{0};
 extern "C" void test_handler(int) { test_handler_calls.fetch_add(1); }
 
-void (*current_sigint_handler())(int)
-{
-    struct sigaction now{};
-    sigaction(SIGINT, nullptr, &now);
-    return now.sa_handler;
-}
-
+#if PIXTV_POSIX_SIGNALS
 // Sends SIGINT once the solve has installed its handler.
 std::thread interrupt_when_solving()
 {
     return std::thread([] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (current_sigint_handler() != on_interrupt &&
+        while (sigint_handler_now() != on_interrupt &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         kill(getpid(), SIGINT);
     });
 }
+#endif
 
 TEST(Interrupt, SigintEndsALongSolveAndTheNextRunsNormally)
 {
+#if !PIXTV_POSIX_SIGNALS
+    GTEST_SKIP() << PIXTV_NO_POSIX_SIGNALS;
+#else
     const std::int32_t M = 64, N = 64;
     const std::vector<double> f = noisy_scene(M, N, 0.1, 23);
     const double neg_inf = -std::numeric_limits<double>::infinity();
@@ -83,43 +81,57 @@ TEST(Interrupt, SigintEndsALongSolveAndTheNextRunsNormally)
     EXPECT_EQ(iterations2, 25.0);
 
     sigaction(SIGINT, &saved, nullptr);
+#endif
 }
 
 // Overlapping solves share one handler: installed by the first to start, put
 // back by the last to end; a later start does not undo an interrupt that the
-// running solves have yet to see.
+// running solves have yet to see. Where sigaction exists the handler's
+// flags come back too.
 TEST(Interrupt, OverlappingSolvesShareOneHandler)
 {
+#if PIXTV_POSIX_SIGNALS
     struct sigaction mine{};
     mine.sa_handler = test_handler;
     sigemptyset(&mine.sa_mask);
     mine.sa_flags = SA_RESTART;
     struct sigaction saved{};
     ASSERT_EQ(sigaction(SIGINT, &mine, &saved), 0);
+#else
+    const sigint_handler saved = std::signal(SIGINT, test_handler);
+    ASSERT_NE(saved, SIG_ERR);
+#endif
 
     continue_flag.store(0);
     frame_start();
     EXPECT_EQ(continue_flag.load(), 1);
-    EXPECT_EQ(current_sigint_handler(), on_interrupt);
+    EXPECT_EQ(sigint_handler_now(), on_interrupt);
 
     on_interrupt(SIGINT);
     frame_start();
     EXPECT_EQ(continue_flag.load(), 0) << "a second solve cleared a pending interrupt";
     frame_finish();
-    EXPECT_EQ(current_sigint_handler(), on_interrupt) << "put back while a solve still runs";
+    EXPECT_EQ(sigint_handler_now(), on_interrupt) << "put back while a solve still runs";
     frame_finish();
 
+    EXPECT_EQ(sigint_handler_now(), test_handler);
+#if PIXTV_POSIX_SIGNALS
     struct sigaction after{};
     sigaction(SIGINT, nullptr, &after);
-    EXPECT_EQ(after.sa_handler, test_handler);
     EXPECT_TRUE(after.sa_flags & SA_RESTART);
 
     sigaction(SIGINT, &saved, nullptr);
+#else
+    std::signal(SIGINT, saved);
+#endif
 }
 
 // A real SIGINT ends every solve running on any thread.
 TEST(Interrupt, SigintEndsSolvesOnSeveralThreads)
 {
+#if !PIXTV_POSIX_SIGNALS
+    GTEST_SKIP() << PIXTV_NO_POSIX_SIGNALS;
+#else
     struct sigaction original{};
     sigaction(SIGINT, nullptr, &original);
     // Signals sent after the last solve has ended must not end the process.
@@ -155,6 +167,7 @@ TEST(Interrupt, SigintEndsSolvesOnSeveralThreads)
         EXPECT_LT(iterations[t], static_cast<double>(cap)) << "thread " << t;
     }
     sigaction(SIGINT, &original, nullptr);
+#endif
 }
 
 } // namespace

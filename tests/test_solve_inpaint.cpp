@@ -9,12 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "tests/support/bits.h"
+#include "tests/support/sigint.h"
 #include "tv/ball_scale.h"
 #include "tv/interrupt.h"
 #include "tv/solve_inpaint_balls.h"
@@ -530,6 +528,9 @@ TEST(SolveInpaint, FillsADamagedSquare)
 // solve has stored 1 into continue_flag until the solve returns.
 TEST(SolveInpaint, SigintEndsALongSolve)
 {
+#if !PIXTV_POSIX_SIGNALS
+    GTEST_SKIP() << PIXTV_NO_POSIX_SIGNALS;
+#else
     struct sigaction original {};
     sigaction(SIGINT, nullptr, &original);
     // A signal that lands before the solve installs its handler must not end
@@ -564,6 +565,7 @@ TEST(SolveInpaint, SigintEndsALongSolve)
         EXPECT_LT(out.iterations, static_cast<double>(cap));
     }
     sigaction(SIGINT, &original, nullptr);
+#endif
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "tests/support/bits.h"
 #include "tests/support/failing_storage.h"
 #include "tests/support/images.h"
+#include "tests/support/sigint.h"
 #include "tv/solve_denoise.h"
 #include "tv/solve_inpaint_balls.h"
 #include "tv/solve_inpaint_fixed.h"
@@ -22,11 +23,16 @@ using solve_call = std::function<solve_status(double* u, double& iterations, dou
 
 void expect_clean_failures(const char* name, const solve_call& solve, std::size_t n)
 {
+#if PIXTV_POSIX_SIGNALS
     struct sigaction mine{};
     mine.sa_handler = marker_handler;
     sigemptyset(&mine.sa_mask);
     struct sigaction saved{};
     ASSERT_EQ(sigaction(SIGINT, &mine, &saved), 0);
+#else
+    const sigint_handler saved = std::signal(SIGINT, marker_handler);
+    ASSERT_NE(saved, SIG_ERR);
+#endif
 
     int failures = 0;
     for (int nth = 1; nth < 100; ++nth) {
@@ -36,9 +42,7 @@ void expect_clean_failures(const char* name, const solve_call& solve, std::size_
         const solve_status status = solve(u.data(), iterations, gap);
         fail_work_alloc_from(0);
         EXPECT_EQ(live_work_buffers(), 0) << name << ": failing request " << nth;
-        struct sigaction now{};
-        sigaction(SIGINT, nullptr, &now);
-        EXPECT_EQ(now.sa_handler, marker_handler) << name << ": failing request " << nth;
+        EXPECT_EQ(sigint_handler_now(), marker_handler) << name << ": failing request " << nth;
         if (status == solve_ok)
             break;
         ++failures;
@@ -48,7 +52,11 @@ void expect_clean_failures(const char* name, const solve_call& solve, std::size_
         EXPECT_EQ(gap, -4.0) << name;
     }
     EXPECT_GT(failures, 0) << name << " obtained no storage";
+#if PIXTV_POSIX_SIGNALS
     sigaction(SIGINT, &saved, nullptr);
+#else
+    std::signal(SIGINT, saved);
+#endif
 }
 
 TEST(StorageFailure, EverySolverFailsCleanly)

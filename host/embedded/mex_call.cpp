@@ -1,13 +1,12 @@
 // Loading a module and calling it as a real host does: room for
 // max(nlhs, 1) outputs, the error exit caught, and everything the module made
 // but did not hand back reclaimed.
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdint>
 
 #include "host/embedded/host_state.h"
 #include "host/embedded/mex_host.h"
+#include "host/embedded/shared_library.h"
 
 namespace {
 
@@ -28,16 +27,14 @@ bool made_by_call(const mxArray* a, std::uint64_t first_serial)
 
 bool mex_host_load(const char* path, mex_module& module, std::string& error)
 {
-    module.handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    module.handle = library_open(path, error);
     module.entry = nullptr;
-    if (module.handle == nullptr) {
-        error = dlerror();
+    if (module.handle == nullptr)
         return false;
-    }
-    void* symbol = dlsym(module.handle, "mexFunction");
+    void* symbol = library_symbol(module.handle, "mexFunction");
     if (symbol == nullptr) {
         error = std::string("no mexFunction in ") + path;
-        dlclose(module.handle);
+        library_close(module.handle);
         module.handle = nullptr;
         return false;
     }
@@ -48,7 +45,7 @@ bool mex_host_load(const char* path, mex_module& module, std::string& error)
 void mex_host_unload(mex_module& module)
 {
     if (module.handle != nullptr)
-        dlclose(module.handle);
+        library_close(module.handle);
     module.handle = nullptr;
     module.entry = nullptr;
 }

@@ -12,7 +12,7 @@
 typedef void (*mex_entry)(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 
 struct mex_module {
-    void* handle;     // from dlopen
+    void* handle;     // from library_open (shared_library.h)
     mex_entry entry;  // the module's mexFunction
 };
 

@@ -14,6 +14,7 @@
 #include "tests/modules/support/solve_outputs.h"
 #include "tests/modules/support/test_values.h"
 #include "tests/support/bits.h"
+#include "tests/support/sigint.h"
 #include "tv/solve_denoise.h"
 
 namespace {
@@ -273,6 +274,9 @@ TEST(Calmpix, NoWorkStorageRaisesOutOfMemoryAndDestroysTheOutputs)
 // is ended by a real SIGINT.
 TEST(Calmpix, SigintEndsALongSolveWhichThenReturnsItsOutputs)
 {
+#if !PIXTV_POSIX_SIGNALS
+    GTEST_SKIP() << PIXTV_NO_POSIX_SIGNALS;
+#else
     const std::int32_t M = 48, N = 40;
     const std::vector<double> f = test_image(M, N);
     calmpix_args a = usual;
@@ -295,4 +299,5 @@ TEST(Calmpix, SigintEndsALongSolveWhichThenReturnsItsOutputs)
     expect_solve_outputs(r2, M, N, direct(f, M, N, usual, 40, schedule_quadratic));
     destroy_outputs(r2);
     destroy_all(again);
+#endif
 }

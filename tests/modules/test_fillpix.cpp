@@ -17,6 +17,7 @@
 #include "tests/modules/support/solve_outputs.h"
 #include "tests/modules/support/test_values.h"
 #include "tests/support/bits.h"
+#include "tests/support/sigint.h"
 #include "tv/solve_inpaint_balls.h"
 #include "tv/solve_inpaint_fixed.h"
 
@@ -654,6 +655,9 @@ TEST(Fillpix, NoStorageRaisesOutOfMemoryAndReleasesEverything)
 // is ended by a real SIGINT.
 TEST(Fillpix, SigintEndsALongSolveWhichThenReturnsItsOutputs)
 {
+#if !PIXTV_POSIX_SIGNALS
+    GTEST_SKIP() << PIXTV_NO_POSIX_SIGNALS;
+#else
     const problem pb = block_problem(48, 40, false);
     for (double data_radius : {0.0, moving}) {
         SCOPED_TRACE(data_radius);
@@ -676,4 +680,5 @@ TEST(Fillpix, SigintEndsALongSolveWhichThenReturnsItsOutputs)
     const std::vector<mxArray*> again = make_inputs(pb, usual);
     expect_solve(fillpix(), pb, again, direct(pb, usual));
     destroy_all(again);
+#endif
 }

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstddef>
+
+#include "host/embedded/shared_library.h"
 
 namespace {
 
@@ -129,14 +129,17 @@ void expect_out_of_memory(const mex_call_result& r, const std::string& module,
 scarce_controls scarce_storage_controls(const char* library_path)
 {
     scarce_controls c{nullptr, nullptr, nullptr};
-    // RTLD_NOLOAD: the library the module already uses, never a second copy.
-    void* storage = dlopen(library_path, RTLD_NOW | RTLD_NOLOAD);
+    // The library the module already uses, never a second copy.
+    std::string error;
+    void* storage = library_find_loaded(library_path, error);
     if (storage == nullptr) {
-        ADD_FAILURE() << "the scarce storage is not loaded: " << dlerror();
+        ADD_FAILURE() << "the scarce storage is not loaded: " << error;
         return c;
     }
-    c.fail_from = reinterpret_cast<void (*)(int, int)>(dlsym(storage, "scarce_fail_from"));
-    c.live_work = reinterpret_cast<int (*)()>(dlsym(storage, "scarce_live_work"));
-    c.live_gateway = reinterpret_cast<int (*)()>(dlsym(storage, "scarce_live_gateway"));
+    c.fail_from =
+        reinterpret_cast<void (*)(int, int)>(library_symbol(storage, "scarce_fail_from"));
+    c.live_work = reinterpret_cast<int (*)()>(library_symbol(storage, "scarce_live_work"));
+    c.live_gateway =
+        reinterpret_cast<int (*)()>(library_symbol(storage, "scarce_live_gateway"));
     return c;
 }

@@ -8,12 +8,11 @@
 #include <limits>
 #include <thread>
 
-#include <sys/types.h>
-#include <unistd.h>
-
 #include "tests/modules/support/module_calls.h"
 #include "tests/support/bits.h"
+#include "tests/support/sigint.h"
 
+#if PIXTV_POSIX_SIGNALS
 namespace {
 
 std::atomic<int> stray_interrupts{0};
@@ -24,6 +23,7 @@ extern "C" void count_stray_interrupt(int)
 }
 
 }  // namespace
+#endif
 
 void expect_solve_outputs(const mex_call_result& r, std::int32_t M, std::int32_t N,
                           const solve_result& d)
@@ -79,6 +79,7 @@ void expect_capped(const solve_result& d, std::int32_t reaches_solver,
     }
 }
 
+#if PIXTV_POSIX_SIGNALS
 mex_call_result call_under_sigint(mex_entry entry, int nlhs, const std::vector<mxArray*>& inputs)
 {
     struct sigaction quiet = {};
@@ -100,6 +101,7 @@ mex_call_result call_under_sigint(mex_entry entry, int nlhs, const std::vector<m
     sigaction(SIGINT, &previous, nullptr);
     return r;
 }
+#endif
 
 void expect_interrupted(const mex_call_result& r, double max_iter)
 {

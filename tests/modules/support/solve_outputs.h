@@ -43,7 +43,8 @@ void expect_capped(const solve_result& d, std::int32_t reaches_solver,
 
 // Calls the module (as checked_call) while a SIGINT is sent every
 // millisecond until the call returns. Until the solve installs its handler
-// the signals land in a quiet handler of the test's own.
+// the signals land in a quiet handler of the test's own. Only where there
+// are POSIX signals (tests/support/sigint.h).
 mex_call_result call_under_sigint(mex_entry entry, int nlhs, const std::vector<mxArray*>& inputs);
 
 // An interrupted solve returned without error, at a count short of
