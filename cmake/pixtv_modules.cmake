@@ -4,7 +4,7 @@
 #   pixtv_add_embedded_module(<target> <directory> SOURCES ... LIBRARIES ...)
 #
 # makes, from the same sources and the same numerical static libraries:
-#   <name>_embedded  ${PIXTV_EMBEDDED_MODULE_DIR}/<name>.so, against our own
+#   <name>_embedded  ${PIXTV_EMBEDDED_MODULE_DIR}/<name>.so (.dll, ...), against our own
 #                    MEX layer (host/mex/mex.h, host/embedded), with the plain
 #                    interrupt hook; what the GoogleTest suites load
 #   <name>_octave    ${PIXTV_OCTAVE_MODULE_DIR}/<name>.mex, against Octave's
@@ -12,9 +12,10 @@
 #   <name>_matlab    a .mex<arch> file in ${PIXTV_MATLAB_MODULE_DIR}, against
 #                    MATLAB's mex.h, polling MATLAB's interrupt; when enabled
 # Each host build links the message sink and the argument helpers compiled
-# against that host's mex.h (targets pixtv_mexglue_<host>, host/CMakeLists.txt)
-# and the interrupt hook of that host (pixtv_interrupt_<host>). Only
-# mexFunction is exported.
+# against that host's mex.h and with that host's defines (targets
+# pixtv_mexglue_<host>, host/CMakeLists.txt), which pass both on to the
+# gateway, and the interrupt hook of that host (pixtv_interrupt_<host>).
+# Only mexFunction is exported.
 
 set(PIXTV_WITH_OCTAVE AUTO CACHE STRING "Build the modules for GNU Octave (AUTO: when mkoctfile is found)")
 set_property(CACHE PIXTV_WITH_OCTAVE PROPERTY STRINGS AUTO ON OFF)
@@ -23,16 +24,61 @@ option(PIXTV_WITH_MATLAB "Build the modules for MATLAB (needs a MATLAB installat
 set(PIXTV_EMBEDDED_MODULE_DIR ${PROJECT_BINARY_DIR}/embedded)
 set(PIXTV_OCTAVE_MODULE_DIR ${PROJECT_BINARY_DIR}/octave)
 set(PIXTV_MATLAB_MODULE_DIR ${PROJECT_BINARY_DIR}/matlab)
-set(PIXTV_MEX_EXPORTS ${CMAKE_CURRENT_LIST_DIR}/mex_exports.map)
-set(PIXTV_MEX_EXPORT_OPTION "-Wl,--version-script=${PIXTV_MEX_EXPORTS}")
+# The MEX API the gateways and the glue are written for, stated once: the
+# C API of MATLAB R2017b (separate complex storage, mwSize of size_t), which
+# MATLAB's mex command selects with -R2017b. Everything that includes a
+# host's mex.h is compiled with that host's defines (PIXTV_MEX_DEFINES_<host>);
+# the glue libraries carry them to the modules and tests that use them.
+set(PIXTV_MEX_API_RELEASE R2017b)
+set(PIXTV_MEX_API_DEFINES MATLAB_MEX_FILE MATLAB_DEFAULT_RELEASE=${PIXTV_MEX_API_RELEASE})
+set(PIXTV_MEX_DEFINES_embedded ${PIXTV_MEX_API_DEFINES})
+set(PIXTV_MEX_DEFINES_octave ${PIXTV_MEX_API_DEFINES})
+# What matlab_add_mex gives a module of its own.
+set(PIXTV_MEX_DEFINES_matlab ${PIXTV_MEX_API_DEFINES})
+
+# ---- Linking a module: only mexFunction exported, in each linker's form ----
+include(CheckLinkerFlag)
+set(PIXTV_MODULE_EXPORT_SOURCES "")   # a .def file, where the linker reads one
+set(PIXTV_MODULE_EXPORT_OPTIONS "")
+set(PIXTV_MODULE_NO_UNDEFINED_OPTIONS "")
+if(WIN32)
+  # MinGW's ld and MSVC's link both read a module-definition file; a DLL
+  # resolves every symbol at link time anyway.
+  set(PIXTV_MODULE_EXPORT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/mex_exports.def)
+elseif(APPLE)
+  # Apple's linker: a list of the exported symbols, in their C spelling;
+  # an undefined symbol is an error there by default.
+  set(PIXTV_MODULE_EXPORT_OPTIONS
+      "LINKER:-exported_symbols_list,${CMAKE_CURRENT_LIST_DIR}/mex_exports.sym")
+else()
+  # ELF linkers of the GNU kind (GNU ld, gold, lld): a version script.
+  check_linker_flag(CXX "LINKER:--version-script=${CMAKE_CURRENT_LIST_DIR}/mex_exports.map"
+                    PIXTV_LINKER_VERSION_SCRIPT)
+  if(PIXTV_LINKER_VERSION_SCRIPT)
+    set(PIXTV_MODULE_EXPORT_OPTIONS
+        "LINKER:--version-script=${CMAKE_CURRENT_LIST_DIR}/mex_exports.map")
+  else()
+    message(WARNING "The linker takes no version script: the modules export all their symbols")
+  endif()
+  check_linker_flag(CXX "LINKER:--no-undefined" PIXTV_LINKER_NO_UNDEFINED)
+  if(PIXTV_LINKER_NO_UNDEFINED)
+    set(PIXTV_MODULE_NO_UNDEFINED_OPTIONS "LINKER:--no-undefined")
+  endif()
+endif()
+
 # Every module carries the whole numerical core, also the operations that no
-# gateway calls: trp_solve_weighted (core/trp_solve_weighted.h). From a
-# static library the linker takes only the objects something refers to, so
-# it is told to require that symbol, by its linker name; a link in which it
-# is missing fails. (Linking the whole core archive would clash with the
-# test variants that replace the core's work storage.)
-set(PIXTV_MODULE_REQUIRED_SYMBOLS
-    "-Wl,--require-defined=_Z18trp_solve_weightedPKdS0_S0_dS0_dRdPdS2_S2_iddS2_")
+# gateway calls (trp_solve_weighted, core/trp_solve_weighted.h). A linker
+# takes from a static library only the objects something refers to, so
+# those objects (the object library pixtv_core_kept, core/CMakeLists.txt)
+# go into each module whole.
+set(PIXTV_MODULE_KEPT_OBJECTS $<TARGET_OBJECTS:pixtv_core_kept>)
+
+# Module file names: Octave loads NAME.mex on every OS; MATLAB wants the
+# suffix FindMatlab gives (Matlab_MEX_EXTENSION: mexa64, mexmaci64,
+# mexmaca64, mexw64); the embedded host loads the platform's own kind of
+# shared library.
+set(PIXTV_OCTAVE_MODULE_SUFFIX ".mex")
+set(PIXTV_EMBEDDED_MODULE_SUFFIX ${CMAKE_SHARED_MODULE_SUFFIX})
 
 # ---- Octave: flags as mkoctfile would use them for a MEX file ----
 set(PIXTV_OCTAVE_ENABLED OFF)
@@ -81,28 +127,34 @@ if(PIXTV_WITH_MATLAB)
   find_package(Matlab COMPONENTS MX_LIBRARY)
   if(Matlab_FOUND)
     set(PIXTV_MATLAB_ENABLED ON)
-    # The interrupt query lives in MATLAB's utility library beside libmx.
+    # The interrupt query lives in MATLAB's utility library beside libmx:
+    # libut.so, libut.dylib, or the import library libut.lib on Windows.
     get_filename_component(matlab_libdir "${Matlab_MX_LIBRARY}" DIRECTORY)
-    find_library(PIXTV_MATLAB_UT_LIBRARY ut HINTS ${matlab_libdir})
+    find_library(PIXTV_MATLAB_UT_LIBRARY NAMES ut libut PATHS ${matlab_libdir} NO_DEFAULT_PATH)
+    if(NOT PIXTV_MATLAB_UT_LIBRARY)
+      message(FATAL_ERROR "MATLAB's utility library (libut) is not beside ${Matlab_MX_LIBRARY}")
+    endif()
   else()
     message(WARNING "PIXTV_WITH_MATLAB is ON but MATLAB was not found; skipping")
   endif()
 endif()
 
 # One module for the embedded host only: target <target>, file
-# <directory>/<target>.so. Also what test-only variants of a module use.
+# <directory>/<target><shared module suffix>. Also what test-only variants of
+# a module use.
 function(pixtv_add_embedded_module target directory)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
-  add_library(${target} MODULE ${ARG_SOURCES})
+  add_library(${target} MODULE ${ARG_SOURCES} ${PIXTV_MODULE_EXPORT_SOURCES})
   # The host's own sink and hook come after the numerical libraries, which
   # call into them.
   target_link_libraries(${target} PRIVATE
     ${ARG_LIBRARIES} pixtv_mexglue_embedded pixtv_interrupt_none pixtv_mexhost)
   # Everything resolves against our own host, so a missing symbol is caught
   # here rather than when a test loads the module.
-  target_link_options(${target} PRIVATE ${PIXTV_MEX_EXPORT_OPTION} "-Wl,--no-undefined")
+  target_link_options(${target} PRIVATE ${PIXTV_MODULE_EXPORT_OPTIONS}
+                      ${PIXTV_MODULE_NO_UNDEFINED_OPTIONS})
   set_target_properties(${target} PROPERTIES
-    PREFIX "" SUFFIX ".so" LIBRARY_OUTPUT_DIRECTORY ${directory})
+    PREFIX "" SUFFIX ${PIXTV_EMBEDDED_MODULE_SUFFIX} LIBRARY_OUTPUT_DIRECTORY ${directory})
 endfunction()
 
 function(pixtv_add_module name)
@@ -116,18 +168,18 @@ function(pixtv_add_module name)
   set(help_file ${PROJECT_SOURCE_DIR}/matlab/${name}.m)
 
   pixtv_add_embedded_module(${name}_embedded ${PIXTV_EMBEDDED_MODULE_DIR}
-    SOURCES ${ARG_SOURCES} LIBRARIES ${ARG_LIBRARIES})
+    SOURCES ${ARG_SOURCES} ${PIXTV_MODULE_KEPT_OBJECTS} LIBRARIES ${ARG_LIBRARIES})
   set_target_properties(${name}_embedded PROPERTIES OUTPUT_NAME ${name})
-  target_link_options(${name}_embedded PRIVATE ${PIXTV_MODULE_REQUIRED_SYMBOLS})
 
   if(PIXTV_OCTAVE_ENABLED)
-    add_library(${name}_octave MODULE ${ARG_SOURCES})
+    add_library(${name}_octave MODULE ${ARG_SOURCES} ${PIXTV_MODULE_KEPT_OBJECTS}
+                ${PIXTV_MODULE_EXPORT_SOURCES})
     target_link_libraries(${name}_octave PRIVATE
       ${ARG_LIBRARIES} pixtv_mexglue_octave pixtv_interrupt_octave)
     target_link_options(${name}_octave PRIVATE ${PIXTV_OCTAVE_LINK_OPTIONS}
-                        ${PIXTV_MEX_EXPORT_OPTION} ${PIXTV_MODULE_REQUIRED_SYMBOLS})
+                        ${PIXTV_MODULE_EXPORT_OPTIONS})
     set_target_properties(${name}_octave PROPERTIES
-      OUTPUT_NAME ${name} PREFIX "" SUFFIX ".mex"
+      OUTPUT_NAME ${name} PREFIX "" SUFFIX ${PIXTV_OCTAVE_MODULE_SUFFIX}
       LIBRARY_OUTPUT_DIRECTORY ${PIXTV_OCTAVE_MODULE_DIR})
     if(EXISTS ${help_file})
       configure_file(${help_file} ${PIXTV_OCTAVE_MODULE_DIR}/${name}.m COPYONLY)
@@ -135,11 +187,14 @@ function(pixtv_add_module name)
   endif()
 
   if(PIXTV_MATLAB_ENABLED)
-    matlab_add_mex(NAME ${name}_matlab SRC ${ARG_SOURCES} OUTPUT_NAME ${name}
+    # matlab_add_mex exports mexFunction (and MATLAB's API version entry)
+    # itself, gives the file MATLAB's suffix for this OS and the module the
+    # API defines of the release named here.
+    matlab_add_mex(NAME ${name}_matlab MODULE ${PIXTV_MEX_API_RELEASE}
+                   SRC ${ARG_SOURCES} ${PIXTV_MODULE_KEPT_OBJECTS} OUTPUT_NAME ${name}
                    LINK_TO ${ARG_LIBRARIES} pixtv_mexglue_matlab pixtv_interrupt_matlab)
     set_target_properties(${name}_matlab PROPERTIES
       LIBRARY_OUTPUT_DIRECTORY ${PIXTV_MATLAB_MODULE_DIR})
-    target_link_options(${name}_matlab PRIVATE ${PIXTV_MODULE_REQUIRED_SYMBOLS})
     if(EXISTS ${help_file})
       configure_file(${help_file} ${PIXTV_MATLAB_MODULE_DIR}/${name}.m COPYONLY)
     endif()
