@@ -42,6 +42,7 @@
 #include "tv/solve_denoise.h"
 #include "tv/solve_inpaint_balls.h"
 #include "tv/solve_inpaint_fixed.h"
+#include "tv/tv_pass_kernels.h"
 
 #ifndef PIXTV_BIT_DIGESTS_FILE
 #error "PIXTV_BIT_DIGESTS_FILE names the record of digests (tests/CMakeLists.txt)"
@@ -404,5 +405,22 @@ TEST(BitDigests, EveryKernelSetGivesTheRecordedBits)
         }
     }
 }
+
+#if defined(__aarch64__)
+// NEON is part of every aarch64 CPU, and the sets for the architecture's
+// baseline ("portable") are built for it there (build.neon_kernels_in_tv
+// and build.neon_kernels_in_core check their instructions): every solver
+// takes that set by itself, the one whose results the tests above check.
+TEST(BitDigests, OnAarch64EverySolverTakesItsNeonSet)
+{
+    const forced_kernels usual(nullptr);
+    clear_captured_output();
+    EXPECT_STREQ(chosen_kernel_set(denoise_kernel_table()).name, "portable");
+    EXPECT_STREQ(chosen_kernel_set(inpaint_kernel_table()).name, "portable");
+    EXPECT_STREQ(chosen_kernel_set(tv_pass_kernel_table()).name, "portable");
+    EXPECT_STREQ(chosen_kernel_set(trp_kernel_table()).name, "portable");
+    EXPECT_EQ(captured_output(), "");
+}
+#endif
 
 } // namespace
