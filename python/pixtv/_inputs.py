@@ -10,6 +10,8 @@ import numbers
 
 import numpy as np
 
+from . import _solvers
+
 # The solvers count pixels and list entries in 32-bit signed integers.
 INT32_MAX = 2**31 - 1
 
@@ -58,6 +60,8 @@ def image(function, name, value):
     if rows > INT32_MAX or cols > INT32_MAX or a.size > INT32_MAX:
         raise ValueError(f"{function}: {name} has shape {a.shape}, but at most {INT32_MAX} "
                          f"rows, columns and pixels are supported")
+    if a.dtype == np.float64 and a.flags.c_contiguous and not a.flags.f_contiguous:
+        return _solvers.column_order_copy(a)  # NumPy's default order, copied in tiles
     return np.asfortranarray(a, dtype=np.float64)
 
 

@@ -9,6 +9,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -71,6 +72,35 @@ bool every_pixel_listed(const pixel_list& region, const pixel_list& data, std::i
         if (x == 0)
             return false;
     return true;
+}
+
+// An image in row order (NumPy's default), copied to column order in tiles
+// of both orders, so that reads and writes each stay within a few cache
+// lines at a time; a plain element-by-element transpose strides through
+// memory on one side and costs a few times as much.
+column_doubles column_order_copy(const py::array_t<double, py::array::c_style>& a)
+{
+    if (a.ndim() != 2)
+        throw py::value_error("a must be a 2-D array");
+    const py::ssize_t M = a.shape(0);
+    const py::ssize_t N = a.shape(1);
+    column_doubles out({M, N});
+    double* dst = out.mutable_data();
+    const double* src = a.data();
+    {
+        py::gil_scoped_release unlocked;
+        const py::ssize_t tile = 32;
+        for (py::ssize_t i0 = 0; i0 < M; i0 += tile) {
+            const py::ssize_t i1 = std::min(M, i0 + tile);
+            for (py::ssize_t j0 = 0; j0 < N; j0 += tile) {
+                const py::ssize_t j1 = std::min(N, j0 + tile);
+                for (py::ssize_t j = j0; j < j1; ++j)
+                    for (py::ssize_t i = i0; i < i1; ++i)
+                        dst[i + j * M] = src[i * N + j];
+            }
+        }
+    }
+    return out;
 }
 
 py::tuple solve_results(const column_doubles& u, solve_status status, double iterations,
@@ -175,6 +205,7 @@ PYBIND11_MODULE(_solvers, m)
           py::arg("data").noconvert(), py::arg("data_radius"), py::arg("region_radius"),
           py::arg("region_centre"), py::arg("tol"), py::arg("L"), py::arg("eps"),
           py::arg("max_iter"));
+    m.def("column_order_copy", &column_order_copy, py::arg("a").noconvert());
     m.def("ballstep", &ballstep, py::arg("g").noconvert(), py::arg("lam").noconvert(),
           py::arg("delta"));
 }
