@@ -9,10 +9,17 @@ function files = pixtv_build(outdir)
 %   FILES = PIXTV_BUILD(...) returns the full names of the modules made.
 %
 %   No CMake is needed: only a C++17 compiler that the MEX command is set
-%   up for (GCC or Clang). The numerical code is compiled with -O2,
-%   -std=c++17 and -ffp-contract=off and never with a fast-math option, so
-%   the modules give the same bits as every other build. In Octave the
-%   build refuses CXXFLAGS that hold -ffast-math or -Ofast.
+%   up for: GCC or Clang (also MinGW-w64 and Xcode's Clang), or in MATLAB
+%   on Windows Microsoft Visual C++. The numerical code is compiled with
+%   -O2 -std=c++17 -ffp-contract=off (MSVC: /O2 /std:c++17 /fp:precise)
+%   and never with an option that changes the rounding, so the modules
+%   give the same bits as every other build. The build refuses compiler
+%   flags that hold -ffast-math, -Ofast, -funsafe-math-optimizations,
+%   -fassociative-math, -freciprocal-math, -ffinite-math-only,
+%   -fno-signed-zeros, -ffp-model=fast or /fp:fast (in Octave: CXXFLAGS of
+%   the environment and of mkoctfile; in MATLAB: the selected compiler's
+%   flags). In MATLAB the gateways are built for the R2017b MEX API
+%   (mex -R2017b).
 %
 %   Each module is one MEX call: the numerical core (core/), the TV solvers
 %   (tv/, not needed by ballstep), the MEX glue of host/ and the host's
@@ -24,9 +31,11 @@ function files = pixtv_build(outdir)
 %     pixtv_build(fullfile(tempdir, 'pixtv'));
 %     addpath(fullfile(tempdir, 'pixtv'));
 %
-%   Errors: pixtv:build:badFlags (a fast-math flag in Octave's CXXFLAGS),
-%   pixtv:build:noSources (the source tree is incomplete), and the MEX
-%   command's own error when a compile fails.
+%   Errors: pixtv:build:badFlags (a flag that changes the rounding),
+%   pixtv:build:noCompiler (MATLAB has no C++ compiler selected: run
+%   mex -setup C++), pixtv:build:unknownCompiler (one that this function
+%   has no flags for), pixtv:build:noSources (the source tree is
+%   incomplete), and the MEX command's own error when a compile fails.
 %
 %   See also CALMPIX, FILLPIX, BALLSTEP, PIXTV_DEMO, MEX.
 
@@ -41,9 +50,11 @@ core = sources_in(root, 'core');
 tv = sources_in(root, 'tv');
 glue = glue_sources(root);
 if in_octave
-    check_octave_flags();
+    % mkoctfile takes CXXFLAGS from the environment when it is set there.
+    refuse_rounding_flags('CXXFLAGS', [getenv('CXXFLAGS') ' ' mkoctfile('-p', 'CXXFLAGS')]);
     hook = {fullfile(root, 'host', 'interrupt_octave.cpp')};
 else
+    flag_args = matlab_flag_args();
     hook = {fullfile(root, 'host', 'interrupt_matlab.cpp')};
 end
 if ~exist(outdir, 'dir')
@@ -73,8 +84,9 @@ for k = 1:size(modules, 1)
         target = fullfile(outdir, [name '.mex']);
         mex('-std=c++17', '-O2', '-ffp-contract=off', ['-I' root], srcs{:}, '-o', target);
     else
-        mex('CXXFLAGS=$CXXFLAGS -std=c++17 -ffp-contract=off', ...
-            'CXXOPTIMFLAGS=-O2 -DNDEBUG', ['-I' root], srcs{:}, '-lut', ...
+        % -lut: MATLAB's utility library, with the interrupt query
+        % (libut.so, libut.dylib, libut.lib).
+        mex(api_release_flag(), flag_args{:}, ['-I' root], srcs{:}, '-lut', ...
             '-outdir', outdir, '-output', name);
         target = fullfile(outdir, [name '.' mexext()]);
     end
@@ -113,13 +125,66 @@ names = regexp(strtrim(tokens{1}), '\s+', 'split');
 srcs = cellfun(@(n) fullfile(root, 'host', n), names, 'UniformOutput', false);
 end
 
-function check_octave_flags()
-% mkoctfile takes CXXFLAGS from the environment when it is set there.
-flags = [getenv('CXXFLAGS') ' ' mkoctfile('-p', 'CXXFLAGS')];
-if ~isempty(regexp(flags, 'fast-math|-Ofast', 'once'))
+function flag = api_release_flag()
+% The MEX API the gateways are written for: MATLAB R2017b's C API
+% (separate complex storage, mwSize of size_t). CMake names the same
+% release (PIXTV_MEX_API_RELEASE, cmake/pixtv_modules.cmake).
+flag = '-R2017b';
+end
+
+function args = matlab_flag_args()
+% The compile flags for MATLAB's mex in the form the selected compiler's
+% configuration reads: COMPFLAGS and OPTIMFLAGS for Microsoft Visual C++,
+% CXXFLAGS and CXXOPTIMFLAGS for GCC, MinGW-w64 and Clang.
+cc = mex.getCompilerConfigurations('C++', 'Selected');
+if isempty(cc)
+    error('pixtv:build:noCompiler', ...
+          'pixtv_build: no C++ compiler is selected for MEX; run mex -setup C++ first');
+end
+cc = cc(1);
+maker = lower(cc.Manufacturer);
+short = lower(cc.ShortName);
+if has(maker, 'microsoft') || strncmp(short, 'msvc', 4)
+    family = 'msvc';
+elseif has(maker, 'gnu') || has(short, 'mingw') || has(short, 'g++') || ...
+       has(maker, 'apple') || has(short, 'clang')
+    family = 'gnu';
+else
+    error('pixtv:build:unknownCompiler', ...
+          ['pixtv_build: the selected C++ compiler %s (%s) is not one this function ' ...
+           'knows the flags of; select Microsoft Visual C++, GCC, MinGW-w64 or Clang ' ...
+           'with mex -setup C++'], cc.Name, cc.Manufacturer);
+end
+details = cc.Details;
+refuse_rounding_flags(sprintf('the flags of %s', cc.Name), ...
+                      [details.CompilerFlags ' ' details.OptimizationFlags]);
+switch family
+    case 'msvc'
+        % /fp:precise keeps every operation's rounding; from Visual Studio
+        % 2022 it no longer fuses a*b + c.
+        args = {'COMPFLAGS=$COMPFLAGS /std:c++17 /fp:precise', 'OPTIMFLAGS=/O2 /DNDEBUG'};
+    otherwise
+        args = {'CXXFLAGS=$CXXFLAGS -std=c++17 -ffp-contract=off', ...
+                'CXXOPTIMFLAGS=-O2 -DNDEBUG'};
+end
+end
+
+function yes = has(text, part)
+yes = ~isempty(strfind(text, part));
+end
+
+function refuse_rounding_flags(where, flags)
+% Options that let the compiler reorder, approximate or drop IEEE rules
+% (the list CMakeLists.txt refuses too).
+rounding = {'-ffast-math', '-Ofast', '-funsafe-math-optimizations', '-fassociative-math', ...
+            '-freciprocal-math', '-ffinite-math-only', '-fno-signed-zeros', ...
+            '-ffp-model=fast', '-ffp-model=aggressive', '/fp:fast', '-fp:fast'};
+words = regexp(strtrim(flags), '\s+', 'split');
+bad = words(ismember(words, rounding));
+if ~isempty(bad)
     error('pixtv:build:badFlags', ...
-          'pixtv_build: CXXFLAGS hold a fast-math option (%s); the solvers need exact IEEE rounding', ...
-          strtrim(flags));
+          'pixtv_build: %s hold %s, which changes the rounding; the solvers need exact IEEE arithmetic (flags: %s)', ...
+          where, bad{1}, strtrim(flags));
 end
 end
 

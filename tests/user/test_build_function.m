@@ -22,13 +22,22 @@ for k = 1:numel(modules)
 end
 compare_modules(cmake_dir, scratch);
 
-% A fast-math flag in the environment is refused before anything is built.
-setenv("CXXFLAGS", "-O2 -ffast-math");
-try
-  pixtv_build(fullfile(scratch, "refused"));
-  error("a fast-math CXXFLAGS was accepted");
-catch err
-  assert(strcmp(err.identifier, "pixtv:build:badFlags"), "raised %s", err.identifier);
+% Every option that changes the rounding is refused, from the environment,
+% before anything is built.
+rounding = {"-ffast-math", "-Ofast", "-funsafe-math-optimizations", "-fassociative-math", ...
+            "-freciprocal-math", "-ffinite-math-only", "-fno-signed-zeros", ...
+            "-ffp-model=fast", "/fp:fast"};
+for k = 1:numel(rounding)
+  setenv("CXXFLAGS", ["-O2 " rounding{k} " -g"]);
+  try
+    pixtv_build(fullfile(scratch, "refused"));
+    error("CXXFLAGS with %s were accepted", rounding{k});
+  catch err
+    assert(strcmp(err.identifier, "pixtv:build:badFlags"), "%s: raised %s (%s)", ...
+           rounding{k}, err.identifier, err.message);
+    assert(! isempty(strfind(err.message, rounding{k})), "the message names no %s", rounding{k});
+  end
+  assert(! exist(fullfile(scratch, "refused", "calmpix.mex"), "file"));
 end
-assert(! exist(fullfile(scratch, "refused", "calmpix.mex"), "file"));
+unsetenv("CXXFLAGS");
 printf("pixtv_build: all checks passed\n");
