@@ -35,13 +35,17 @@ void describe_value(double x, char* text, std::size_t size)
 
 // Position of the first entry that is not a whole number from 1 to
 // n_pixels, or count when there is none. Every int32 is exact as a double,
-// so one test serves both classes; NaN fails it.
+// so one test serves both classes; NaN fails it. Within the range the
+// conversion to int32 is defined and drops the fraction: a whole number is
+// one that it leaves unchanged (cheaper than a call of trunc).
 template <typename T>
 std::size_t first_bad_entry(const T* v, std::size_t count, std::int32_t n_pixels)
 {
+    const double last = static_cast<double>(n_pixels);
     for (std::size_t k = 0; k < count; ++k) {
         const double x = static_cast<double>(v[k]);
-        if (!(x >= 1.0 && x <= static_cast<double>(n_pixels) && x == std::trunc(x)))
+        if (!(x >= 1.0 && x <= last &&
+              static_cast<double>(static_cast<std::int32_t>(x)) == x))
             return k;
     }
     return count;
