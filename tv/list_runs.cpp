@@ -16,11 +16,12 @@ std::int32_t count_runs(const std::int32_t* idx, std::int32_t count)
 {
     if (count <= 0)
         return 0;
-    std::int32_t runs = 1;
+    // A sum of flags with no branch, which the compiler can vectorise; the
+    // entries are pixel indices, so idx[k] + 1 does not overflow.
+    std::int32_t breaks = 0;
     for (std::int32_t k = 0; k + 1 < count; ++k)
-        if (!continues(idx, k))
-            ++runs;
-    return runs;
+        breaks += idx[k + 1] != idx[k] + 1;
+    return breaks + 1;
 }
 
 list_runs runs_of(const std::int32_t* idx, std::int32_t count, std::int32_t runs,
@@ -30,9 +31,11 @@ list_runs runs_of(const std::int32_t* idx, std::int32_t count, std::int32_t runs
         return list_runs{};
     std::int32_t* const first = slots;
     std::int32_t* const pixel = slots + runs + 1;
-    std::int32_t r = 0;
-    for (std::int32_t k = 0; k < count; ++k) {
-        if (k == 0 || !continues(idx, k - 1)) {
+    first[0] = 0;
+    pixel[0] = idx[0];
+    std::int32_t r = 1;
+    for (std::int32_t k = 1; k < count; ++k) {
+        if (!continues(idx, k - 1)) {
             first[r] = k;
             pixel[r] = idx[k];
             ++r;
@@ -40,6 +43,20 @@ list_runs runs_of(const std::int32_t* idx, std::int32_t count, std::int32_t runs
     }
     first[runs] = count;
     return list_runs{first, pixel, runs};
+}
+
+bool runs_increasing(const list_runs& runs, bool strict)
+{
+    // Within a run the pixels go up by one; between runs compare the last
+    // pixel of one with the first of the next.
+    for (std::int32_t r = 1; r < runs.runs; ++r) {
+        const std::int64_t last = static_cast<std::int64_t>(runs.pixel[r - 1]) +
+                                  (runs.first[r] - runs.first[r - 1]) - 1;
+        const std::int64_t next = runs.pixel[r];
+        if (next < last || (strict && next == last))
+            return false;
+    }
+    return true;
 }
 
 double* obtain_runs(const std::int32_t* region_idx, std::int32_t n_region,

@@ -16,7 +16,7 @@ struct list_runs {
     std::int32_t runs = 0;
 };
 
-// The runs of idx[0 .. count).
+// The runs of idx[0 .. count), entries being pixel indices (0 to 2^31 - 2).
 std::int32_t count_runs(const std::int32_t* idx, std::int32_t count);
 
 // The int32 slots that runs_of needs for `runs` runs (none for an empty
@@ -30,6 +30,10 @@ inline std::size_t run_slots(std::int32_t runs)
 // int32) and returns the table.
 list_runs runs_of(const std::int32_t* idx, std::int32_t count, std::int32_t runs,
                   std::int32_t* slots);
+
+// Whether the list with these runs never decreases (`strict`: strictly
+// increases), from the runs alone.
+bool runs_increasing(const list_runs& runs, bool strict);
 
 // The runs of both lists of a solve in one block of work storage, which it
 // returns (nullptr when it cannot be had; then the tables are empty). At

@@ -1,6 +1,7 @@
 #include "tv/solve_inpaint_balls.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/work_storage.h"
 #include "tv/ball_scale_norm.h"
@@ -83,8 +84,14 @@ solve_status solve_inpaint_balls_using(const inpaint_kernels& kernels, double* u
         for (std::int32_t p = 0; p < n; ++p)
             u[p] = f[p];
         unsigned char* in_data = reinterpret_cast<unsigned char*>(flags);
-        for (std::int32_t j = 0; j < n_data; ++j)
-            in_data[data_idx[j]] = 1;
+        if (kernels.runs) {
+            for (std::int32_t r = 0; r < data_runs.runs; ++r)
+                std::memset(in_data + data_runs.pixel[r], 1,
+                            static_cast<std::size_t>(data_runs.first[r + 1] - data_runs.first[r]));
+        } else {
+            for (std::int32_t j = 0; j < n_data; ++j)
+                in_data[data_idx[j]] = 1;
+        }
         const balls_work work{grad, acc, in_data, columns, scratch};
         const inpaint_lists lists{region_idx, data_idx,    n_region, n_data,
                                   false,      region_runs, data_runs};

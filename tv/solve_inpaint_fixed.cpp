@@ -53,8 +53,16 @@ solve_status solve_inpaint_fixed_using(const inpaint_kernels& kernels, double* u
 
     frame_start();
 
+    // Kernel sets that walk the runs have them worked out first: the order
+    // of the lists then follows from the runs, without a pass of its own.
+    list_runs region_runs, data_runs;
+    double* const run_storage = kernels.runs ? obtain_runs(region_idx, n_region, data_idx,
+                                                           n_data, region_runs, data_runs)
+                                             : nullptr;
     const bool in_order =
-        increasing(region_idx, n_region, true) && increasing(data_idx, n_data, false);
+        kernels.runs
+            ? runs_increasing(region_runs, true) && runs_increasing(data_runs, false)
+            : increasing(region_idx, n_region, true) && increasing(data_idx, n_data, false);
     // step and acc are region vectors; entry j belongs to pixel region_idx[j].
     fixed_work work{};
     // Three columns are less than the image from four columns on.
@@ -70,10 +78,6 @@ solve_status solve_inpaint_fixed_using(const inpaint_kernels& kernels, double* u
     work.grad = grad_storage;
     work.step = step_storage ? step_storage + skip : nullptr;
     work.acc = acc_storage ? acc_storage + 3 * skip : nullptr;
-    list_runs region_runs, data_runs;
-    double* const run_storage = kernels.runs ? obtain_runs(region_idx, n_region, data_idx,
-                                                           n_data, region_runs, data_runs)
-                                             : nullptr;
     work.scratch = work_alloc(2);
     const bool have_storage = work.grad && work.step && work.acc && work.scratch &&
                               (run_storage || !kernels.runs);
