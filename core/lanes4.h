@@ -81,6 +81,11 @@ typedef lanes4_vector4 lanes4;
 typedef lanes4_bits4 mask4;
 
 PIXTV_LANES4_INLINE lanes4 splat4(double x) { return lanes4{x, x, x, x}; }
+// (a, b, c, d), lane 0 first.
+PIXTV_LANES4_INLINE lanes4 set4(double a, double b, double c, double d)
+{
+    return lanes4{a, b, c, d};
+}
 PIXTV_LANES4_INLINE double lane(const lanes4& v, int i) { return v[i]; }
 
 // Unaligned; any double* will do.
@@ -152,6 +157,10 @@ PIXTV_LANES4_OP(/)
 PIXTV_LANES4_INLINE lanes4 operator-(lanes4 a) { return lanes4{-a.lo, -a.hi}; }
 
 PIXTV_LANES4_INLINE lanes4 splat4(double x) { return lanes4{{x, x}, {x, x}}; }
+PIXTV_LANES4_INLINE lanes4 set4(double a, double b, double c, double d)
+{
+    return lanes4{{a, b}, {c, d}};
+}
 PIXTV_LANES4_INLINE double lane(const lanes4& v, int i) { return i < 2 ? v.lo[i] : v.hi[i - 2]; }
 
 PIXTV_LANES4_INLINE lanes4 load4(const double* p)
@@ -245,6 +254,10 @@ PIXTV_LANES4_INLINE lanes4 operator-(lanes4 a)
 }
 
 PIXTV_LANES4_INLINE lanes4 splat4(double x) { return lanes4{{x, x, x, x}}; }
+PIXTV_LANES4_INLINE lanes4 set4(double a, double b, double c, double d)
+{
+    return lanes4{{a, b, c, d}};
+}
 PIXTV_LANES4_INLINE double lane(const lanes4& v, int i) { return v.v[i]; }
 
 PIXTV_LANES4_INLINE lanes4 load4(const double* p) { return lanes4{{p[0], p[1], p[2], p[3]}}; }

@@ -20,7 +20,7 @@ namespace {
 
 struct lanes4_results {
     double sum[4], difference[4], product[4], quotient[4], root[4], negated[4], lesser[4],
-        min[4], max[4], shifted[4], columns[4][4], lane_sum, chains[4], splat[4];
+        min[4], max[4], shifted[4], columns[4][4], lane_sum, chains[4], splat[4], set[4];
 };
 
 } // namespace
@@ -105,6 +105,7 @@ TEST(Lanes4, EveryOperationGivesTheScalarBits)
                         chain = chain + row_of_lane[i][e];
                     EXPECT_TRUE(same_result(r.chains[i], chain)) << label;
                     EXPECT_TRUE(same_bits(r.splat[i], a[2] + 0.0)) << label;
+                    EXPECT_TRUE(same_bits(r.set[i], b[3 - i])) << label;
                 }
                 double s = 0.5;
                 for (int i = 0; i < 4; ++i)

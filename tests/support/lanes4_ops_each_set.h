@@ -28,6 +28,7 @@ inline void lanes4_ops(const double* a, const double* b, lanes4_results& r)
     r.lane_sum = add_lanes_in_order(0.5, x);
     store4(r.chains, add_in_order(y, t));
     store4(r.splat, splat4(a[2]) + zero4());
+    store4(r.set, set4(b[3], b[2], b[1], b[0]));
     prefetch4(a);
 }
 
