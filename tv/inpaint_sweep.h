@@ -136,33 +136,6 @@ struct inpaint_kernels {
     bool runs;  // the sweeps walk the lists' runs
 };
 
-// Plain C++ for any CPU: the plain tv_pass, then the lists.
-void fixed_sweep_portable(double* u, const double* f, const inpaint_lists& lists,
-                          const fixed_work& work, std::int32_t M, std::int32_t N,
-                          const inpaint_consts& k, const fixed_blend& blend, fixed_sums& sums);
-void fixed_blend_portable(double* u, const inpaint_lists& lists, const fixed_work& work,
-                          const fixed_blend& blend);
-void balls_sweep_portable(double* u, const double* f, const inpaint_lists& lists,
-                          const balls_work& work, std::int32_t M, std::int32_t N,
-                          const inpaint_consts& k, const balls_blend& blend, balls_sums& sums);
-void balls_blend_portable(double* u, const double* f, const balls_work& work, std::int32_t n,
-                          const balls_blend& blend);
-
-#if defined(PIXTV_HAVE_X86_KERNELS)
-// Four pixels per instruction, lists consumed during the sweep; only on CPUs
-// that report AVX2.
-void fixed_sweep_avx2(double* u, const double* f, const inpaint_lists& lists,
-                      const fixed_work& work, std::int32_t M, std::int32_t N,
-                      const inpaint_consts& k, const fixed_blend& blend, fixed_sums& sums);
-void fixed_blend_avx2(double* u, const inpaint_lists& lists, const fixed_work& work,
-                      const fixed_blend& blend);
-void balls_sweep_avx2(double* u, const double* f, const inpaint_lists& lists,
-                      const balls_work& work, std::int32_t M, std::int32_t N,
-                      const inpaint_consts& k, const balls_blend& blend, balls_sums& sums);
-void balls_blend_avx2(double* u, const double* f, const balls_work& work, std::int32_t n,
-                      const balls_blend& blend);
-#endif
-
 // The inpainting solvers' kernel sets ("avx2", "portable"); each solve
 // takes one.
 kernel_table<inpaint_kernels> inpaint_kernel_table();

@@ -1,17 +1,14 @@
-// The AVX2 sweep and blend of the inpainting solver with fixed data; the
-// list helpers it shares with the two-balls sweep are in inpaint_lists_avx2.h.
-#include "tv/inpaint_sweep.h"
+// The sweep and blend of the inpainting solver with fixed data, on the
+// four-lane type; the list walking it shares with the two-balls sweep is in
+// inpaint_lists_each_set.h. Each four-lane line does the scalar line of
+// inpaint_terms.h or tv_terms.h on four entries.
+//
+// Included once per kernel set, inside that set's region (see
+// core/kernel_target.h and tv/inpaint_sweep.cpp): no include guard. Needs
+// the headers that tv/inpaint_sweep.cpp includes before the first region.
 
-#if defined(PIXTV_HAVE_X86_KERNELS)
-
-#include <cstdint>
-
-#include "tv/inpaint_lists_avx2.h"
-#include "tv/inpaint_terms.h"
-#include "tv/tv_terms.h"
-#include "tv/tv_terms_avx2.h"
-
-namespace {
+namespace PIXTV_KERNEL_NS {
+using namespace PIXTV_LANES4_NS;
 
 struct fixed_state {
     const double* u;
@@ -19,9 +16,9 @@ struct fixed_state {
     double* grad;
     double* step;
     double* acc;
-    __m256d L, L_centre, a_i;
+    lanes4 L, L_centre, a_i;
     double L1, L_centre1, a_i1;
-    __m256d region;  // region_sum, region_sq, step_sq, acc_sq
+    lanes4 region;  // region_sum, region_sq, step_sq, acc_sq
     double inner;
     std::int32_t off;  // the gradient of pixel p is grad[p - off]
 };
@@ -29,69 +26,64 @@ struct fixed_state {
 // The two lists' entries, for take_ready: one(s, j, p) and four(s, j, p)
 // for entry j at pixel p (and the three after it).
 struct fixed_region_entries {
-    PIXTV_AVX2 static void one(fixed_state& s, std::int32_t j, std::int32_t r)
+    static PIXTV_LANES4_INLINE void one(fixed_state& s, std::int32_t j, std::int32_t r)
     {
         const double g = s.grad[r - s.off];
         const double t = (s.L1 * s.u[r] - g) - s.L_centre1;
         s.step[j] = t;
         const double a = s.a_i1 * g + s.acc[j];
         s.acc[j] = a;
-        s.region = _mm256_add_pd(s.region, _mm256_set_pd(a * a, t * t, g * g, g));
+        s.region = s.region + set4(g, g * g, t * t, a * a);
     }
-    PIXTV_AVX2 static void four(fixed_state& s, std::int32_t j, std::int32_t r)
+    static PIXTV_LANES4_INLINE void four(fixed_state& s, std::int32_t j, std::int32_t r)
     {
-        const __m256d g = _mm256_loadu_pd(s.grad + (r - s.off));
-        const __m256d u = _mm256_loadu_pd(s.u + r);
-        const __m256d t = _mm256_sub_pd(_mm256_sub_pd(_mm256_mul_pd(s.L, u), g), s.L_centre);
-        _mm256_storeu_pd(s.step + j, t);
-        const __m256d a = _mm256_add_pd(_mm256_mul_pd(s.a_i, g), _mm256_loadu_pd(s.acc + j));
-        _mm256_storeu_pd(s.acc + j, a);
-        s.region = add_in_order(s.region, transpose(g, _mm256_mul_pd(g, g), _mm256_mul_pd(t, t),
-                                                    _mm256_mul_pd(a, a)));
+        const lanes4 g = load4(s.grad + (r - s.off));
+        const lanes4 t = (s.L * load4(s.u + r) - g) - s.L_centre;
+        store4(s.step + j, t);
+        const lanes4 a = s.a_i * g + load4(s.acc + j);
+        store4(s.acc + j, a);
+        s.region = add_in_order(s.region, transpose4(g, g * g, t * t, a * a));
     }
 };
 
 struct fixed_data_entries {
-    PIXTV_AVX2 static void one(fixed_state& s, std::int32_t, std::int32_t d)
+    static PIXTV_LANES4_INLINE void one(fixed_state& s, std::int32_t, std::int32_t d)
     {
         s.inner = s.inner + s.grad[d - s.off] * s.f[d];
     }
-    PIXTV_AVX2 static void four(fixed_state& s, std::int32_t, std::int32_t d)
+    static PIXTV_LANES4_INLINE void four(fixed_state& s, std::int32_t, std::int32_t d)
     {
-        const __m256d g = _mm256_loadu_pd(s.grad + (d - s.off));
-        const __m256d gf = _mm256_mul_pd(g, _mm256_loadu_pd(s.f + d));
-        s.inner = add_lanes_in_order(s.inner, gf);
+        s.inner = add_lanes_in_order(s.inner, load4(s.grad + (d - s.off)) * load4(s.f + d));
     }
 };
 
-struct fixed_blend4_consts {
-    __m256d s_y, s_z, tau, complement, centre;
+struct fixed_blend4 {
+    lanes4 s_y, s_z, tau, complement, centre;
 };
 
-PIXTV_AVX2 inline fixed_blend4_consts broadcast(const fixed_blend& b)
+inline fixed_blend4 four_of(const fixed_blend& b)
 {
-    return fixed_blend4_consts{_mm256_set1_pd(b.s_y), _mm256_set1_pd(b.s_z),
-                               _mm256_set1_pd(b.tau), _mm256_set1_pd(b.complement),
-                               _mm256_set1_pd(b.centre)};
+    return fixed_blend4{splat4(b.s_y), splat4(b.s_z), splat4(b.tau), splat4(b.complement),
+                        splat4(b.centre)};
 }
 
-PIXTV_AVX2 inline __m256d fixed_blend4(const double* step, const double* acc,
-                                       const fixed_blend4_consts& b4)
+// fixed_blended for four entries.
+PIXTV_LANES4_INLINE lanes4 fixed_blended4(const double* step, const double* acc,
+                                          const fixed_blend4& b)
 {
-    const __m256d y = _mm256_add_pd(_mm256_mul_pd(b4.s_y, _mm256_loadu_pd(step)), b4.centre);
-    const __m256d neg_acc = _mm256_xor_pd(_mm256_loadu_pd(acc), sign_bit);
-    const __m256d z = _mm256_add_pd(_mm256_mul_pd(b4.s_z, neg_acc), b4.centre);
-    const __m256d tau_z = _mm256_mul_pd(b4.tau, z);
-    return _mm256_add_pd(_mm256_mul_pd(b4.complement, y), tau_z);
+    const lanes4 y = b.s_y * load4(step) + b.centre;
+    const lanes4 z = b.s_z * -load4(acc) + b.centre;
+    const lanes4 tau_z = b.tau * z;
+    return b.complement * y + tau_z;
 }
 
 // The blend of the cursor's region entries, in list order, while their
-// pixel lies below `limit`. Only for strictly increasing lists: then each
-// pixel is written once. A run of consecutive pixels is blended four at a
-// time with no further look at its indices.
-PIXTV_AVX2 inline void fixed_blend_below(double* u, const fixed_work& w, run_cursor& c,
-                                         std::int32_t limit, const fixed_blend& b,
-                                         const fixed_blend4_consts& b4)
+// pixel lies below `limit`. A run of consecutive pixels is blended four at
+// a time with no further look at its indices. Inside the sweep the list is
+// strictly increasing, so each pixel is written once; after it, any list is
+// blended in list order, so the last entry of a repeated pixel stands.
+inline void fixed_blend_below(double* u, const fixed_work& w, run_cursor& c,
+                              std::int32_t limit, const fixed_blend& b, const fixed_blend4& b4)
 {
     while (c.next < c.count) {
         // Entries j .. stop - 1: consecutive pixels from r on, below limit.
@@ -102,7 +94,7 @@ PIXTV_AVX2 inline void fixed_blend_below(double* u, const fixed_work& w, run_cur
         const std::int32_t stop = c.run_end - j > limit - r ? j + (limit - r) : c.run_end;
         double* const u_run = u + (r - j);  // the pixel of entry i is u_run[i]
         for (; j + 4 <= stop; j += 4)
-            _mm256_storeu_pd(u_run + j, fixed_blend4(w.step + j, w.acc + j, b4));
+            store4(u_run + j, fixed_blended4(w.step + j, w.acc + j, b4));
         for (; j < stop; ++j)
             u_run[j] = fixed_blended(w.step[j], w.acc[j], b);
         c.next = j;
@@ -116,7 +108,7 @@ PIXTV_AVX2 inline void fixed_blend_below(double* u, const fixed_work& w, run_cur
 struct fixed_column {
     double* g;
     double* g_next;
-    __m256d r_prev;  // d_row / den of the previous block
+    lanes4 r_prev;  // d_row / den of the previous block
     double& tv;
     fixed_state& s;
     run_cursor& region;
@@ -136,42 +128,47 @@ struct fixed_column {
     const double* acc_ahead;
     std::int32_t entries;
 
-    PIXTV_AVX2 inline __attribute__((always_inline)) void use(const tv_terms4& t,
-                                                              std::int32_t q)
+    PIXTV_LANES4_INLINE void use(const tv_terms4& t, std::int32_t q)
     {
         if ((q & 7) == 0) {
-            prefetch_line(u_ahead + q);
-            prefetch_line(f_ahead + q);
+            prefetch4(u_ahead + q);
+            prefetch4(f_ahead + q);
             if (q < entries) {
-                prefetch_line(step_ahead + q);
-                prefetch_line(acc_ahead + q);
+                prefetch4(step_ahead + q);
+                prefetch4(acc_ahead + q);
             }
         }
         tv = add_lanes_in_order(tv, t.mag);
-        const __m256d left = _mm256_loadu_pd(g + q);
-        const __m256d above = shift_in_row_above(r_prev, t.r);
+        const lanes4 left = load4(g + q);
+        const lanes4 above = shift_in4(r_prev, t.r);
         r_prev = t.r;
-        _mm256_storeu_pd(g + q, tv_gradient(left, above, t));
-        _mm256_storeu_pd(g_next + q, _mm256_add_pd(_mm256_setzero_pd(), t.c));
-        take_ready_of_both<fixed_region_entries, fixed_data_entries>(
-            s, region, region_end, data, data_end, false);
+        store4(g + q, tv_gradient4(left, above, t));
+        store4(g_next + q, zero4() + t.c);
+        take_ready_of_both<fixed_region_entries, fixed_data_entries>(s, region, region_end,
+                                                                     data, data_end, false);
     }
 };
 
-} // namespace
+// fixed_blend_fn: the pending blend alone, in list order.
+void fixed_blend_alone(double* u, const inpaint_lists& lists, const fixed_work& work,
+                       const fixed_blend& b)
+{
+    run_cursor c = cursor_over(lists.region_runs, lists.n_region);
+    fixed_blend_below(u, work, c, INT32_MAX, b, four_of(b));
+}
 
-PIXTV_AVX2 void fixed_sweep_avx2(double* u, const double* f, const inpaint_lists& lists,
-                                 const fixed_work& work, std::int32_t M, std::int32_t N,
-                                 const inpaint_consts& k, const fixed_blend& blend,
-                                 fixed_sums& sums)
+// fixed_sweep_fn.
+void fixed_sweep(double* u, const double* f, const inpaint_lists& lists,
+                 const fixed_work& work, std::int32_t M, std::int32_t N,
+                 const inpaint_consts& k, const fixed_blend& blend, fixed_sums& sums)
 {
     const bool terms_exist = M >= 2 && N >= 2;
     // The blend in the sweep needs each pixel written once and in pixel
     // order; otherwise it runs first.
     const bool blend_inside = blend.pending && lists.in_order && terms_exist;
     if (blend.pending && !blend_inside)
-        fixed_blend_avx2(u, lists, work, blend);
-    const fixed_blend4_consts b4 = broadcast(blend);
+        fixed_blend_alone(u, lists, work, blend);
+    const fixed_blend4 b4 = four_of(blend);
     run_cursor blending = cursor_over(lists.region_runs, blend_inside ? lists.n_region : 0);
     // The chains live in a local (registers): stores into grad, step and acc
     // could otherwise alias `sums` and force every add through memory.
@@ -180,13 +177,13 @@ PIXTV_AVX2 void fixed_sweep_avx2(double* u, const double* f, const inpaint_lists
                   work.grad,
                   work.step,
                   work.acc,
-                  _mm256_set1_pd(k.L),
-                  _mm256_set1_pd(k.L_centre),
-                  _mm256_set1_pd(k.a_i),
+                  splat4(k.L),
+                  splat4(k.L_centre),
+                  splat4(k.a_i),
                   k.L,
                   k.L_centre,
                   k.a_i,
-                  _mm256_setzero_pd(),
+                  zero4(),
                   0.0,
                   0};
     double tv = 0.0;
@@ -202,8 +199,7 @@ PIXTV_AVX2 void fixed_sweep_avx2(double* u, const double* f, const inpaint_lists
 
     if (terms_exist) {
         const std::int32_t terms = M - 1;
-        const __m256d eps4 = _mm256_set1_pd(k.eps);
-        const __m256d zero = _mm256_setzero_pd();
+        const lanes4 eps4 = splat4(k.eps);
         // Column -1 has no terms: the first column gets 0.0 from its left.
         for (std::int32_t q = 0; q < M; ++q)
             grad[column(0) + q] = 0.0;
@@ -228,7 +224,7 @@ PIXTV_AVX2 void fixed_sweep_avx2(double* u, const double* f, const inpaint_lists
             const std::int32_t f_at = base + M;
             fixed_column col{gj,
                              gn,
-                             zero,
+                             zero4(),
                              tv,
                              s,
                              region,
@@ -242,7 +238,7 @@ PIXTV_AVX2 void fixed_sweep_avx2(double* u, const double* f, const inpaint_lists
                              blending.count - blending.next};
             terms_in_two_steps(uj, M, blocks, eps4, col);
             std::int32_t q = 4 * blocks;
-            double above = q > 0 ? last_lane(col.r_prev) : 0.0;
+            double above = q > 0 ? lane(col.r_prev, 3) : 0.0;
             for (; q < terms; ++q) {
                 double mag, r, c;
                 tv_term_at(uj + q, uj + M + q, k.eps, mag, r, c);
@@ -279,32 +275,8 @@ PIXTV_AVX2 void fixed_sweep_avx2(double* u, const double* f, const inpaint_lists
     }
     take_ready_of_both<fixed_region_entries, fixed_data_entries>(
         s, region, region.count, data, data.count, true);
-    sums = fixed_sums{tv, lane(s.region, 0), lane(s.region, 1), lane(s.region, 2),
+    sums = fixed_sums{tv,           lane(s.region, 0), lane(s.region, 1), lane(s.region, 2),
                       lane(s.region, 3), s.inner};
 }
 
-PIXTV_AVX2 void fixed_blend_avx2(double* u, const inpaint_lists& lists, const fixed_work& work,
-                                 const fixed_blend& b)
-{
-    const fixed_blend4_consts b4 = broadcast(b);
-    const std::int32_t* idx = lists.region_idx;
-    const std::int32_t n_region = lists.n_region;
-    std::int32_t j = 0;
-    for (; j + 4 <= n_region; j += 4) {
-        const __m256d v = fixed_blend4(work.step + j, work.acc + j, b4);
-        if (consecutive4(idx + j)) {
-            _mm256_storeu_pd(u + idx[j], v);
-        } else {
-            alignas(32) double x[4];
-            _mm256_store_pd(x, v);
-            u[idx[j]] = x[0];
-            u[idx[j + 1]] = x[1];
-            u[idx[j + 2]] = x[2];
-            u[idx[j + 3]] = x[3];
-        }
-    }
-    for (; j < n_region; ++j)
-        u[idx[j]] = fixed_blended(work.step[j], work.acc[j], b);
-}
-
-#endif
+} // namespace PIXTV_KERNEL_NS

@@ -1,9 +1,10 @@
-// AVX2 helpers of both inpainting sweeps (fixed data and two balls): the
-// cursor over the ready entries of a list, which takes them four at a time
-// where it can, and the in-order sums of four entries.
+// The list walking of both inpainting sweeps (fixed data and two balls), on
+// the four-lane type: the cursor over the ready entries of a list, which
+// takes them four at a time where it can, and the in-order sums of four
+// entries.
 //
-// Both sweeps go column by column, four rows at a time, as tv_pass_avx2.
-// Once column j - 1 is done, the gradient of every pixel before column j is
+// Both sweeps go column by column, four rows at a time, as tv_pass. Once
+// column j - 1 is done, the gradient of every pixel before column j is
 // final, and the list entries there are ready. Between the blocks of terms
 // of column j the sweep takes up to four ready entries of each list: their
 // sums are in-order chains, which then run beside the square roots and
@@ -11,27 +12,15 @@
 // that are left at the end of a column are taken there.
 //
 // The four running sums of one list advance as the four lanes of one
-// vector, so one vector add per entry keeps each chain in list order. Four
-// entries at consecutive pixels (the usual case) are read with vector loads.
+// value, so one add per entry keeps each chain in list order; four entries
+// at consecutive pixels (the usual case) are read with four-lane loads.
 //
-// Only for inclusion by files whose functions carry target("avx2").
-#pragma once
+// Included once per kernel set, inside that set's region (see
+// core/kernel_target.h and tv/inpaint_sweep.cpp): no include guard. Needs
+// the headers that tv/inpaint_sweep.cpp includes before the first region.
 
-#include <cstdint>
-
-#include "tv/inpaint_terms.h"
-#include "tv/list_runs.h"
-#include "tv/tv_terms_avx2.h"
-
-const __m256d sign_bit = {-0.0, -0.0, -0.0, -0.0};
-
-// Whether entries j .. j + 3 of idx are four consecutive pixels.
-PIXTV_AVX2 inline bool consecutive4(const std::int32_t* idx)
-{
-    const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(idx));
-    const __m128i want = _mm_add_epi32(_mm_set1_epi32(idx[0]), _mm_setr_epi32(0, 1, 2, 3));
-    return _mm_movemask_epi8(_mm_cmpeq_epi32(got, want)) == 0xFFFF;
-}
+namespace PIXTV_KERNEL_NS {
+using namespace PIXTV_LANES4_NS;
 
 // A cursor over a list's entries in list order, walking its runs: entry e
 // of the current run lies at pixel e + delta.
@@ -46,7 +35,7 @@ struct run_cursor {
 };
 
 // Enters run r (r < runs.runs).
-PIXTV_AVX2 inline void enter_run(run_cursor& c, std::int32_t r)
+inline void enter_run(run_cursor& c, std::int32_t r)
 {
     c.run = r;
     c.run_end = c.runs.first[r + 1];
@@ -55,7 +44,7 @@ PIXTV_AVX2 inline void enter_run(run_cursor& c, std::int32_t r)
 
 // A cursor at the first entry of a list of `count` entries; a list with no
 // entries (or one a sweep leaves alone: count 0) has nothing to walk.
-PIXTV_AVX2 inline run_cursor cursor_over(const list_runs& runs, std::int32_t count)
+inline run_cursor cursor_over(const list_runs& runs, std::int32_t count)
 {
     run_cursor c{runs, count, 0, 0, 0, 0, 0};
     if (count > 0)
@@ -64,7 +53,7 @@ PIXTV_AVX2 inline run_cursor cursor_over(const list_runs& runs, std::int32_t cou
 }
 
 // Moves on to the next run once `next` has reached the end of its own.
-PIXTV_AVX2 inline void follow_run(run_cursor& c)
+inline void follow_run(run_cursor& c)
 {
     if (c.next == c.run_end && c.next < c.count)
         enter_run(c, c.run + 1);
@@ -76,7 +65,7 @@ PIXTV_AVX2 inline void follow_run(run_cursor& c)
 // one(state, j, p) and four(state, j, p) for entry j at pixel p (and the
 // three after it).
 template <typename Entry, typename State>
-PIXTV_AVX2 inline void take_ready(State& s, run_cursor& c, std::int32_t end, bool all)
+inline void take_ready(State& s, run_cursor& c, std::int32_t end, bool all)
 {
     do {
         if (c.next + 4 <= end && c.next + 4 <= c.run_end) {
@@ -97,9 +86,9 @@ PIXTV_AVX2 inline void take_ready(State& s, run_cursor& c, std::int32_t end, boo
 // ready entry. Always inlined, so that `all` stays a constant in each
 // take_ready (as a call it costs an eighth more instructions per pixel).
 template <typename RegionEntry, typename DataEntry, typename State>
-PIXTV_AVX2 inline __attribute__((always_inline)) void
-take_ready_of_both(State& s, run_cursor& region, std::int32_t region_end, run_cursor& data,
-                   std::int32_t data_end, bool all)
+PIXTV_LANES4_INLINE void take_ready_of_both(State& s, run_cursor& region,
+                                            std::int32_t region_end, run_cursor& data,
+                                            std::int32_t data_end, bool all)
 {
     if (region.next < region_end)
         take_ready<RegionEntry>(s, region, region_end, all);
@@ -107,17 +96,11 @@ take_ready_of_both(State& s, run_cursor& region, std::int32_t region_end, run_cu
         take_ready<DataEntry>(s, data, data_end, all);
 }
 
-// Asks for the cache line of *p, which a later step reads.
-PIXTV_AVX2 inline void prefetch_line(const double* p)
-{
-    _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
-}
-
 // The end of the ready entries: the cursor's entries, in list order, up to
 // the first whose pixel is not below `done`; those before `end` are known to
 // be. Within a run the pixels increase, so the run that holds that entry
 // tells where it is.
-PIXTV_AVX2 inline std::int32_t ready_end(run_cursor& c, std::int32_t end, std::int32_t done)
+inline std::int32_t ready_end(run_cursor& c, std::int32_t end, std::int32_t done)
 {
     const std::int32_t* const first = c.runs.first;
     const std::int32_t* const pixel = c.runs.pixel;
@@ -133,10 +116,4 @@ PIXTV_AVX2 inline std::int32_t ready_end(run_cursor& c, std::int32_t end, std::i
     return end;
 }
 
-// Lane i of v.
-PIXTV_AVX2 inline double lane(__m256d v, int i)
-{
-    alignas(32) double x[4];
-    _mm256_store_pd(x, v);
-    return x[i];
-}
+} // namespace PIXTV_KERNEL_NS
