@@ -56,6 +56,15 @@
 %   got); a further Ctrl-C interrupts as usual. The arithmetic follows a
 %   fixed order, so results are reproducible bit for bit.
 %
+%   Ctrl-C in a loop of solves ends only the solve that is running: the
+%   call returns normally and the loop goes on with the next one. To stop
+%   the loop, test the outputs: a solve ended by Ctrl-C returns with
+%   ITERATIONS < MAX_ITER and GAP >= TOL (one that converged has GAP < TOL,
+%   one that the cap ended ITERATIONS = MAX_ITER; for a whole MAX_ITER from
+%   1 to 2^31-1), so
+%       if it < max_iter && gap >= tol, break; end
+%   after each call ends the loop, as in the example below.
+%
 %   Errors (nothing is assigned and the inputs are unchanged):
 %     calmpix:badInput     F is not a real double matrix (single, integer,
 %                          complex, sparse, logical, text, cell, struct or
@@ -77,6 +86,14 @@
 %                            numel(f) * epsilon / 4, 8 / epsilon, epsilon, 500, 1);
 %     fprintf('%d iterations, gap %.3g, rms error %.3f before, %.3f after\n', ...
 %             it, gap, sqrt(mean((f(:) - g(:)).^2)), sqrt(mean((u(:) - g(:)).^2)));
+%     % A batch of solves that Ctrl-C stops:
+%     tol = numel(f) * epsilon / 4; max_iter = 500;
+%     for k = 1:4
+%       fk = g + 0.1 * randn(size(g));
+%       [u, it, gap] = calmpix(fk, 0.95 * 0.1 * sqrt(numel(fk)), tol, ...
+%                              8 / epsilon, epsilon, max_iter, 1);
+%       if it < max_iter && gap >= tol, break; end   % stopped by Ctrl-C
+%     end
 %
 %   See also FILLPIX, BALLSTEP, PIXTV_DEMO, PIXTV_BUILD.
 

@@ -77,6 +77,15 @@
 %   usual. The arithmetic follows a fixed order, so results are
 %   reproducible bit for bit.
 %
+%   Ctrl-C in a loop of solves ends only the solve that is running: the
+%   call returns normally and the loop goes on with the next one. To stop
+%   the loop, test the outputs: a solve ended by Ctrl-C returns with
+%   ITERATIONS < MAX_ITER and GAP >= TOL (one that converged has GAP < TOL,
+%   one that the cap ended ITERATIONS = MAX_ITER; for a whole MAX_ITER from
+%   1 to 2^31-1), so
+%       if it < max_iter && gap >= tol, break; end
+%   after each call ends the loop, as in the example below.
+%
 %   Errors (nothing is assigned and the inputs are unchanged):
 %     fillpix:badInput        F is not a real double matrix, or a scalar
 %                             input is empty, complex, sparse, text, cell or
@@ -106,6 +115,15 @@
 %                            numel(f) * epsilon / 4, 8 / epsilon, epsilon, 2000);
 %     fprintf('%d iterations, gap %.3g, rms error in the scratch %.3f -> %.4f\n', ...
 %             it, gap, sqrt(mean((f(mask) - g(mask)).^2)), sqrt(mean((u(mask) - g(mask)).^2)));
+%     % A batch of solves that Ctrl-C stops: the scratch at other rows.
+%     tol = numel(f) * epsilon / 4; max_iter = 2000;
+%     for top = [10 20 40 50]
+%       mask = false(size(g)); mask(top:top + 4, :) = true;
+%       region = find(mask); data = find(~mask); f = g; f(mask) = c;
+%       [u, it, gap] = fillpix(f, region, data, 0, sqrt(numel(region)) * max(c, 1 - c), ...
+%                              c, tol, 8 / epsilon, epsilon, max_iter);
+%       if it < max_iter && gap >= tol, break; end   % stopped by Ctrl-C
+%     end
 %
 %   See also CALMPIX, BALLSTEP, PIXTV_DEMO, PIXTV_BUILD, FIND, SUB2IND.
 
