@@ -35,7 +35,10 @@
 %               iterations.
 %     MAX_ITER  cap on the number of iterations, truncated toward zero. A
 %               value of 0 or less (and NaN or Inf) runs no iteration:
-%               U = F, ITERATIONS = 0, GAP = 0.
+%               U = F, ITERATIONS = 0, GAP = 0. So does any value from
+%               2^31 up (beyond a 32-bit count: 2^31, 1e10,
+%               uint64(2^32+3)), without a warning; the largest cap is
+%               2^31-1.
 %     SCHEDULE  weights of the accelerated scheme: 1 selects the quadratic
 %               weights (usually fewer iterations), any other value the
 %               linear ones. Truncated toward zero, so 1.5 counts as 1.
@@ -108,6 +111,11 @@
 %! % No iteration: the observed image comes back unchanged.
 %! [u, it, gap] = calmpix(f, 1, 1e-6, 8, 0.05, 0, 1);
 %! assert(isequal(u, f) && it == 0 && gap == 0);
+%! % Nor beyond a 32-bit count.
+%! for max_iter = {2^31, 1e10, uint64(2^32 + 3)}
+%!   [u, it, gap] = calmpix(f, 1, 1e-6, 8, 0.05, max_iter{1}, 1);
+%!   assert(isequal(u, f) && it == 0 && gap == 0);
+%! end
 %!test
 %! % A constant image has no variation to remove.
 %! [u, it] = calmpix(ones(8, 9), 1, 1e-6, 8 / 0.05, 0.05, 100, 2);

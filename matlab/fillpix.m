@@ -56,7 +56,10 @@
 %     EPS            smoothing threshold in pixel-value units, e.g. 0.01 for
 %                    images in 0..1 (see CALMPIX).
 %     MAX_ITER       cap on the number of iterations, truncated toward zero;
-%                    0 or less (and NaN or Inf) runs none: U = F.
+%                    0 or less (and NaN or Inf) runs none: U = F. So does
+%                    any value from 2^31 up (beyond a 32-bit count: 2^31,
+%                    1e10, uint64(2^32+3)), without a warning; the largest
+%                    cap is 2^31-1.
 %   Scalar inputs may be double, single, integer or logical. The iteration
 %   uses the linear weights (the SCHEDULE of CALMPIX other than 1).
 %
@@ -141,5 +144,12 @@
 %! % Data in a ball: the observed pixels stay within data_radius of f.
 %! u = fillpix(f, region, data, 0.5, 2, 0.5, 1e-6, 8 / 0.05, 0.05, 300);
 %! assert(norm(u(data) - f(data)) <= 0.5 + 1e-9);
+%!test
+%! % No iteration beyond a 32-bit count.
+%! for max_iter = {2^31, 1e10, uint64(2^32 + 3)}
+%!   [u, it, gap] = fillpix(f, region, data, 0, 2, 0.5, 1e-6, 8, 0.05, max_iter{1});
+%!   assert(isequal(u, f) && it == 0 && gap == 0);
+%! end
+%!error id=fillpix:badIndex fillpix([], 1, [], 0, 1, 1, 1, 1, 1, 1)
 %!error id=fillpix:uncoveredPixel fillpix(f, region, data(2:end), 0.5, 2, 0.5, 1e-6, 8, 0.05, 10)
 %!error id=fillpix:badIndex fillpix(f, [0 1], data, 0, 2, 0.5, 1e-6, 8, 0.05, 10)
