@@ -22,8 +22,11 @@
 %   Output:
 %     X      the minimiser, the size of G. An empty G gives an empty X.
 %
-%   The solve always runs the same fixed number of steps; it cannot be
-%   interrupted (it is short) and has no tolerance. When the Newton steps
+%   The solve always runs the same fixed number of steps and has no
+%   tolerance. It takes about 50 ms per million elements of G when the
+%   bound is active (the Newton steps run), about half that when G./LAM
+%   lies inside the ball; 5e7 elements take some 2.5 s. Ctrl-C does not
+%   end it: Octave acts on it once BALLSTEP returns. When the Newton steps
 %   end with norm(X)^2 more than 1e-7 below DELTA, BALLSTEP prints "Inaccurate TRP solution. Proceed with care."
 %   and returns X as it is: check the result before use. NaN in G or LAM,
 %   or a G of zeros with min(LAM) <= 0, gives NaN in X.
