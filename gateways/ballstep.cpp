@@ -42,6 +42,7 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     const double* g = mxGetPr(prhs[IN_G]);
     const double* lam = real_entries_data(prhs[IN_LAM], n);
 
+    outputs_check_room(module, static_cast<std::size_t>(n));
     mxArray* out[N_OUTPUTS] = {};
     out[OUT_X] = mxCreateDoubleMatrix(M, N, mxREAL);
     outputs_check_made(module, out, N_OUTPUTS);

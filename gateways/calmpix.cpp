@@ -40,6 +40,7 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     const std::int32_t schedule = arg_int32(module, "schedule", prhs[IN_SCHEDULE]);
     const double* f = mxGetPr(prhs[IN_F]);
 
+    outputs_check_room(module, static_cast<std::size_t>(M) * static_cast<std::size_t>(N) + 2);
     mxArray* out[N_OUTPUTS] = {};
     // The solver writes every pixel of u.
     out[OUT_U] = outputs_make_image(M, N);

@@ -100,6 +100,7 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     if (!fixed_data)
         check_every_pixel_listed(prhs[IN_REGION_IDX], prhs[IN_DATA_IDX], n);
 
+    outputs_check_room(module, static_cast<std::size_t>(M) * static_cast<std::size_t>(N) + 2);
     mxArray* out[N_OUTPUTS] = {};
     // The solver writes every pixel of u.
     out[OUT_U] = outputs_make_image(M, N);

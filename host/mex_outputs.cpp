@@ -23,6 +23,14 @@ mxArray* outputs_make_image(mwSize M, mwSize N)
     return a;
 }
 
+void outputs_fail_no_room(const char* module, std::size_t doubles)
+{
+    raise_error(module, "outOfMemory",
+                "not enough memory for the outputs: they take %llu doubles (%llu MiB)",
+                static_cast<unsigned long long>(doubles),
+                static_cast<unsigned long long>((doubles * sizeof(double)) >> 20));
+}
+
 void outputs_check_made(const char* module, mxArray** outs, int count)
 {
     for (int k = 0; k < count; ++k)

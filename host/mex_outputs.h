@@ -2,13 +2,36 @@
 // write into them and then hands the host only those it has room for.
 #pragma once
 
+#include <cstddef>
+
 #include "mex.h"
+
+#include "host/gateway_storage.h"
 
 // A real double M x N output that the caller writes whole before it returns
 // (not zero-filled), its storage advised to huge pages (core/huge_pages.h):
 // a large output is then fresh memory that costs a fault per 2 MiB when the
 // solver first writes it. nullptr when it cannot be made.
 mxArray* outputs_make_image(mwSize M, mwSize N);
+
+// Raises "<module>:outOfMemory": outputs of `doubles` doubles cannot be had.
+[[noreturn]] void outputs_fail_no_room(const char* module, std::size_t doubles);
+
+// Before making the outputs, whose elements come to `doubles` doubles:
+// raises "<module>:outOfMemory" when that much storage cannot be had now.
+// A host may raise an error of its own when it cannot make an output
+// (Octave does, without an identifier); obtaining the storage once and
+// releasing it first turns that into this module's error, unless memory
+// runs out in between. Inline, so that the storage requests are the
+// gateway's own: a Windows linker binds them to the first library after
+// that defines them, which lets a test build's storage serve them.
+inline void outputs_check_room(const char* module, std::size_t doubles)
+{
+    void* room = gateway_alloc(doubles, sizeof(double));
+    if (room == nullptr)
+        outputs_fail_no_room(module, doubles);
+    gateway_release(room);
+}
 
 // After making `count` outputs: if any could not be made, destroys the others
 // and raises "<module>:outOfMemory".

@@ -40,7 +40,13 @@
 %                           (told by the size alone: a range such as 1:3e9
 %                           is refused before Octave makes it).
 %     ballstep:outOfMemory  the output or the work vector (numel(G)
-%                           doubles) could not be had.
+%                           doubles) could not be had; whether the output
+%                           can be is asked before it is made. Memory that
+%                           runs out inside Octave itself (making the
+%                           elements of a range, or just after that
+%                           question) gives Octave's error instead, with an
+%                           empty identifier: "ballstep: failed to
+%                           allocate N bytes of memory".
 %   Called with other than three inputs, BALLSTEP prints "Should contain 3
 %   input parameters but has N" and returns no output.
 %

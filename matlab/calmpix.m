@@ -77,7 +77,13 @@
 %                          (told by the size alone: a range such as 1:3e9
 %                          is refused before Octave makes it).
 %     calmpix:outOfMemory  the outputs or the work storage (a few images
-%                          the size of F) could not be had.
+%                          the size of F) could not be had; whether the
+%                          outputs can be is asked before they are made.
+%                          Memory that runs out inside Octave itself
+%                          (making the elements of a range, or just after
+%                          that question) gives Octave's error instead,
+%                          with an empty identifier: "calmpix: failed to
+%                          allocate N bytes of memory".
 %   Called with other than seven inputs, CALMPIX prints "Should contain 7
 %   input parameters but has N" and returns no outputs.
 %

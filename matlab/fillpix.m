@@ -104,7 +104,13 @@
 %                             (told by the size alone: a range such as
 %                             1:3e9 is refused before Octave makes it).
 %     fillpix:outOfMemory     the outputs or the work storage could not be
-%                             had.
+%                             had; whether the outputs can be is asked
+%                             before they are made. Memory that runs out
+%                             inside Octave itself (making the elements of
+%                             a range, or just after that question) gives
+%                             Octave's error instead, with an empty
+%                             identifier: "fillpix: failed to allocate N
+%                             bytes of memory".
 %   Called with other than ten inputs, FILLPIX prints "Should contain 10
 %   input parameters but has N" and returns no outputs.
 %

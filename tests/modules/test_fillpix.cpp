@@ -614,19 +614,22 @@ TEST(Fillpix, NoStorageRaisesOutOfMemoryAndReleasesEverything)
     ASSERT_NE(s.storage.fail_from, nullptr);
     const std::string for_solve = "fillpix: not enough memory for the work storage of the solve";
     const std::string for_check = "fillpix: not enough memory to check the pixel lists";
-    // Gateway requests: the mask (moving data only, before the outputs), then
-    // the region list and the data list (after the outputs).
+    const std::string for_outputs =
+        "fillpix: not enough memory for the outputs: they take 32 doubles (0 MiB)";
+    // Gateway requests: the mask (moving data only) and the room for the
+    // outputs, before them; then the region list and the data list.
     const struct {
         double data_radius;
         int work_nth, gateway_nth;
         int made;
         const std::string* message;
     } cases[] = {
-        {0.0, 1, 0, 3, &for_solve},    {0.0, 3, 0, 3, &for_solve},
-        {moving, 1, 0, 3, &for_solve}, {moving, 4, 0, 3, &for_solve},
-        {0.0, 0, 1, 3, &for_solve},    {0.0, 0, 2, 3, &for_solve},
-        {moving, 0, 1, 0, &for_check}, {moving, 0, 2, 3, &for_solve},
-        {moving, 0, 3, 3, &for_solve},
+        {0.0, 1, 0, 3, &for_solve},      {0.0, 3, 0, 3, &for_solve},
+        {moving, 1, 0, 3, &for_solve},   {moving, 4, 0, 3, &for_solve},
+        {0.0, 0, 1, 0, &for_outputs},    {0.0, 0, 2, 3, &for_solve},
+        {0.0, 0, 3, 3, &for_solve},      {moving, 0, 1, 0, &for_check},
+        {moving, 0, 2, 0, &for_outputs}, {moving, 0, 3, 3, &for_solve},
+        {moving, 0, 4, 3, &for_solve},
     };
     const problem pb = block_problem(6, 5, false);
     for (const auto& c : cases) {

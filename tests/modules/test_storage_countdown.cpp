@@ -74,15 +74,16 @@ struct countdown_case {
     int gateway_requests;  // the gateway's own storage requests per call
 };
 
+// Every gateway first obtains (and releases) the room for its outputs.
 const countdown_case cases[] = {
-    {"calmpix", CALMPIX_MODULE, CALMPIX_SCARCE_MODULE, calmpix_inputs, 3, 0},
-    // The data list and the region list; with movable data also the mask
-    // that checks that every pixel is listed.
-    {"fillpix", FILLPIX_MODULE, FILLPIX_SCARCE_MODULE, fillpix_fixed_inputs, 3, 2},
-    {"fillpix", FILLPIX_MODULE, FILLPIX_SCARCE_MODULE, fillpix_balls_inputs, 3, 3},
+    {"calmpix", CALMPIX_MODULE, CALMPIX_SCARCE_MODULE, calmpix_inputs, 3, 1},
+    // Then the data list and the region list; with movable data also the
+    // mask that checks that every pixel is listed.
+    {"fillpix", FILLPIX_MODULE, FILLPIX_SCARCE_MODULE, fillpix_fixed_inputs, 3, 3},
+    {"fillpix", FILLPIX_MODULE, FILLPIX_SCARCE_MODULE, fillpix_balls_inputs, 3, 4},
     // ballstep's one array is work storage of the solver, obtained by the
     // gateway.
-    {"ballstep", BALLSTEP_MODULE, BALLSTEP_SCARCE_MODULE, ballstep_inputs, 1, 0},
+    {"ballstep", BALLSTEP_MODULE, BALLSTEP_SCARCE_MODULE, ballstep_inputs, 1, 1},
 };
 
 // The stored bytes of an output.
