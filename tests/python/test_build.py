@@ -3,6 +3,7 @@
 GCC and Clang keep the options of a module built with -frecord-gcc-switches
 (setup.py adds it on Linux) in its ELF section .GCC.command.line."""
 
+import os
 import re
 import shutil
 import subprocess
@@ -24,3 +25,20 @@ def test_compile_options():
         assert "-ffp-contract=off" in line
         assert not re.search(r"fast-math|Ofast|unsafe-math|associative-math|reciprocal-math"
                              r"|fp-contract=(fast|on)", line)
+
+
+SETUP = os.path.join(os.path.dirname(__file__), "..", "..", "setup.py")
+
+
+@pytest.mark.parametrize("variable, flags", [("CFLAGS", "-O2 -ffast-math"),
+                                             ("CXXFLAGS", "-Ofast"),
+                                             ("CPPFLAGS", "-funsafe-math-optimizations"),
+                                             ("CFLAGS", "-ffp-contract=fast")])
+def test_build_refuses_rounding_options(variable, flags):
+    """A build whose flags would relax IEEE arithmetic stops before it
+    compiles anything, and says why."""
+    env = dict(os.environ, **{variable: flags})
+    r = subprocess.run([sys.executable, SETUP, "--name"], env=env, capture_output=True,
+                       text=True, cwd=os.path.dirname(SETUP))
+    assert r.returncode != 0
+    assert f"pixtv: {variable} holds an option that relaxes IEEE arithmetic ({flags})" in r.stderr
