@@ -82,7 +82,7 @@ def test_sigint_ends_the_solves_then_interrupts_python(mode, solves):
     watchdog.start()
     try:
         expect_line(child, "solving")
-        time.sleep(0.5)  # every solve well under way
+        time.sleep(1.0)  # every solve well under way
         child.send_signal(signal.SIGINT)
         iterations = [int(x) for x in expect_line(child, "returned")[1:]]
         assert len(iterations) == solves
