@@ -3,6 +3,7 @@ the function and the argument and says what was expected; the caller's
 arrays are never written, on errors and on good calls alike."""
 
 import copy
+import textwrap
 
 import numpy as np
 import pytest
@@ -153,3 +154,10 @@ def test_docstrings():
             assert word in doc, (function.__name__, word)
         if function is not pixtv.ballstep:
             assert "Ctrl-C" in doc and "current iterate" in doc
+
+
+@pytest.mark.parametrize("function", [pixtv.calmpix, pixtv.fillpix, pixtv.ballstep])
+def test_docstring_examples_run(function, capsys):
+    example = function.__doc__.split("Example:")[1].split("See also")[0]
+    exec(textwrap.dedent(example), {})
+    assert capsys.readouterr().out
