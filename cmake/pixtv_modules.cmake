@@ -123,6 +123,7 @@ endif()
 
 # ---- MATLAB ----
 set(PIXTV_MATLAB_ENABLED OFF)
+set(PIXTV_MATLAB_EXPORT_SOURCES "")
 if(PIXTV_WITH_MATLAB)
   find_package(Matlab COMPONENTS MX_LIBRARY)
   if(Matlab_FOUND)
@@ -133,6 +134,17 @@ if(PIXTV_WITH_MATLAB)
     find_library(PIXTV_MATLAB_UT_LIBRARY NAMES ut libut PATHS ${matlab_libdir} NO_DEFAULT_PATH)
     if(NOT PIXTV_MATLAB_UT_LIBRARY)
       message(FATAL_ERROR "MATLAB's utility library (libut) is not beside ${Matlab_MX_LIBRARY}")
+    endif()
+    # matlab_add_mex names a module's exports for MSVC only; MinGW-w64 reads
+    # them from a .def file: the entry point and, from R2016b (9.1), the
+    # API version query that matlab_add_mex compiles into the module.
+    if(WIN32 AND NOT MSVC)
+      set(exports "EXPORTS\n    mexFunction\n")
+      if(Matlab_VERSION_STRING STREQUAL "unknown" OR NOT Matlab_VERSION_STRING VERSION_LESS 9.1)
+        string(APPEND exports "    mexfilerequiredapiversion\n")
+      endif()
+      set(PIXTV_MATLAB_EXPORT_SOURCES ${PROJECT_BINARY_DIR}/mex_exports_matlab.def)
+      file(WRITE ${PIXTV_MATLAB_EXPORT_SOURCES} "${exports}")
     endif()
   else()
     message(WARNING "PIXTV_WITH_MATLAB is ON but MATLAB was not found; skipping")
@@ -188,10 +200,12 @@ function(pixtv_add_module name)
 
   if(PIXTV_MATLAB_ENABLED)
     # matlab_add_mex exports mexFunction (and MATLAB's API version entry)
-    # itself, gives the file MATLAB's suffix for this OS and the module the
-    # API defines of the release named here.
+    # itself (with MinGW-w64 from the .def file above), gives the file
+    # MATLAB's suffix for this OS and the module the API defines of the
+    # release named here.
     matlab_add_mex(NAME ${name}_matlab MODULE ${PIXTV_MEX_API_RELEASE}
-                   SRC ${ARG_SOURCES} ${PIXTV_MODULE_KEPT_OBJECTS} OUTPUT_NAME ${name}
+                   SRC ${ARG_SOURCES} ${PIXTV_MODULE_KEPT_OBJECTS} ${PIXTV_MATLAB_EXPORT_SOURCES}
+                   OUTPUT_NAME ${name}
                    LINK_TO ${ARG_LIBRARIES} pixtv_mexglue_matlab pixtv_interrupt_matlab)
     set_target_properties(${name}_matlab PROPERTIES
       LIBRARY_OUTPUT_DIRECTORY ${PIXTV_MATLAB_MODULE_DIR})
