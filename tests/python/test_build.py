@@ -42,3 +42,14 @@ def test_build_refuses_rounding_options(variable, flags):
                        text=True, cwd=os.path.dirname(SETUP))
     assert r.returncode != 0
     assert f"pixtv: {variable} holds an option that relaxes IEEE arithmetic ({flags})" in r.stderr
+
+
+def test_one_version():
+    """The package, its metadata and the CMake project carry one version."""
+    root = os.path.dirname(SETUP)
+    with open(os.path.join(root, "pyproject.toml")) as f:
+        declared = re.search(r'^version = "([^"]+)"', f.read(), re.M).group(1)
+    with open(os.path.join(root, "CMakeLists.txt")) as f:
+        project = re.search(r"project\(pixtv VERSION (\S+)", f.read()).group(1)
+    import pixtv
+    assert pixtv.__version__ == declared == project
