@@ -53,3 +53,14 @@ def test_one_version():
         project = re.search(r"project\(pixtv VERSION (\S+)", f.read()).group(1)
     import pixtv
     assert pixtv.__version__ == declared == project
+
+
+@pytest.mark.skipif(shutil.which("cmake") is None or shutil.which("objdump") is None,
+                    reason="the check reads the disassembly with objdump, run by cmake")
+def test_no_fused_multiply_add():
+    """No fused multiply-add instruction in the installed extension (the
+    check of the build's libraries and modules, cmake/)."""
+    check = os.path.join(os.path.dirname(SETUP), "cmake", "check_no_fused_multiply_add.cmake")
+    r = subprocess.run(["cmake", "-DOBJDUMP=objdump", f"-DOBJECTS={_solvers.__file__}",
+                        "-P", check], capture_output=True, text=True)
+    assert r.returncode == 0, r.stdout + r.stderr
