@@ -45,6 +45,16 @@
 #endif
 #endif
 
+// Keeps a whole sweep a function of its own: inlined into its caller with
+// the other sweeps, it compiles to slower code.
+#if defined(__GNUC__) || defined(__clang__)
+#define PIXTV_KERNEL_NOINLINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define PIXTV_KERNEL_NOINLINE __declspec(noinline)
+#else
+#define PIXTV_KERNEL_NOINLINE
+#endif
+
 #define PIXTV_KERNEL_JOIN2(a, b) a##b
 #define PIXTV_KERNEL_JOIN(a, b) PIXTV_KERNEL_JOIN2(a, b)
 // The namespace of the copy being compiled, and the lanes4 operations of

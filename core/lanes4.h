@@ -28,7 +28,6 @@
 #define PIXTV_LANES4_TYPE 1
 
 #include <cmath>
-#include <cstring>
 
 #include "core/kernel_target.h"
 
@@ -66,6 +65,11 @@ typedef double lanes4_vector4 __attribute__((vector_size(32)));
 typedef long long lanes4_bits4 __attribute__((vector_size(32)));
 typedef double lanes4_vector2 __attribute__((vector_size(16)));
 typedef long long lanes4_bits2 __attribute__((vector_size(16)));
+// The same vectors at any double's address, for loads and stores. (A
+// memcpy would do as well, but GCC turns it into integer moves, which
+// cost a cycle of latency on their way into the floating-point units.)
+typedef double lanes4_unaligned4 __attribute__((vector_size(32), aligned(8), may_alias));
+typedef double lanes4_unaligned2 __attribute__((vector_size(16), aligned(8), may_alias));
 #endif
 
 #endif  // PIXTV_LANES4_TYPE
@@ -91,21 +95,19 @@ PIXTV_LANES4_INLINE double lane(const lanes4& v, int i) { return v[i]; }
 // Unaligned; any double* will do.
 PIXTV_LANES4_INLINE lanes4 load4(const double* p)
 {
-    lanes4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    return *reinterpret_cast<const lanes4_unaligned4*>(p);
 }
 
-PIXTV_LANES4_INLINE void store4(double* p, lanes4 v) { std::memcpy(p, &v, sizeof v); }
+PIXTV_LANES4_INLINE void store4(double* p, lanes4 v)
+{
+    *reinterpret_cast<lanes4_unaligned4*>(p) = v;
+}
 
 // a < b, ordered: false where either is NaN, as the scalar comparison.
 PIXTV_LANES4_INLINE mask4 less4(lanes4 a, lanes4 b) { return (mask4)(a < b); }
 
 // m ? a : b, lane by lane.
-PIXTV_LANES4_INLINE lanes4 select4(mask4 m, lanes4 a, lanes4 b)
-{
-    return (lanes4)((m & (mask4)a) | (~m & (mask4)b));
-}
+PIXTV_LANES4_INLINE lanes4 select4(mask4 m, lanes4 a, lanes4 b) { return m ? a : b; }
 
 // (prev[3], cur[0], cur[1], cur[2]): each lane takes the value one lane
 // before it, the first lane the last of prev.
@@ -165,16 +167,14 @@ PIXTV_LANES4_INLINE double lane(const lanes4& v, int i) { return i < 2 ? v.lo[i]
 
 PIXTV_LANES4_INLINE lanes4 load4(const double* p)
 {
-    lanes4 v;
-    std::memcpy(&v.lo, p, sizeof v.lo);
-    std::memcpy(&v.hi, p + 2, sizeof v.hi);
-    return v;
+    return lanes4{*reinterpret_cast<const lanes4_unaligned2*>(p),
+                  *reinterpret_cast<const lanes4_unaligned2*>(p + 2)};
 }
 
 PIXTV_LANES4_INLINE void store4(double* p, lanes4 v)
 {
-    std::memcpy(p, &v.lo, sizeof v.lo);
-    std::memcpy(p + 2, &v.hi, sizeof v.hi);
+    *reinterpret_cast<lanes4_unaligned2*>(p) = v.lo;
+    *reinterpret_cast<lanes4_unaligned2*>(p + 2) = v.hi;
 }
 
 PIXTV_LANES4_INLINE mask4 less4(lanes4 a, lanes4 b)
@@ -182,14 +182,9 @@ PIXTV_LANES4_INLINE mask4 less4(lanes4 a, lanes4 b)
     return mask4{(lanes4_bits2)(a.lo < b.lo), (lanes4_bits2)(a.hi < b.hi)};
 }
 
-PIXTV_LANES4_INLINE lanes4_vector2 select2(lanes4_bits2 m, lanes4_vector2 a, lanes4_vector2 b)
-{
-    return (lanes4_vector2)((m & (lanes4_bits2)a) | (~m & (lanes4_bits2)b));
-}
-
 PIXTV_LANES4_INLINE lanes4 select4(mask4 m, lanes4 a, lanes4 b)
 {
-    return lanes4{select2(m.lo, a.lo, b.lo), select2(m.hi, a.hi, b.hi)};
+    return lanes4{m.lo ? a.lo : b.lo, m.hi ? a.hi : b.hi};
 }
 
 PIXTV_LANES4_INLINE lanes4 shift_in4(lanes4 prev, lanes4 cur)

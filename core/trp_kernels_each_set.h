@@ -5,6 +5,7 @@
 // the plain loop does the last n % 4 entries.
 
 namespace PIXTV_KERNEL_NS {
+namespace {
 using namespace PIXTV_LANES4_NS;
 
 template <bool fill>
@@ -76,4 +77,5 @@ inline double trp_shifted_point(const double* g, const double* lam, double m, st
     return quotient_point<true>(g, lam, m, n, x);
 }
 
+} // namespace
 } // namespace PIXTV_KERNEL_NS

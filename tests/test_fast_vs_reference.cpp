@@ -104,13 +104,15 @@ Outcome run_fast(const Case& c, const denoise_kernels* kernels)
     return o;
 }
 
-// Every set of the table this machine runs, and the AVX2 sweep for large
+// Every set of the table this machine runs, and each set's sweep for large
 // images on small ones too.
 std::vector<kernel_set<denoise_kernels>> kernel_sets()
 {
     std::vector<kernel_set<denoise_kernels>> sets = runnable_sets(denoise_kernel_table());
-#if defined(PIXTV_HAVE_X86_KERNELS)
-    if (cpu_has_avx2())
+    sets.push_back({"portable stream", kernel_need::baseline,
+                    {denoise_sweep_portable_stream, denoise_blend_portable}});
+#if defined(PIXTV_HAVE_AVX2_SET)
+    if (cpu_runs(kernel_need::avx2))
         sets.push_back({"avx2 stream", kernel_need::avx2,
                         {denoise_sweep_avx2_stream, denoise_blend_avx2}});
 #endif

@@ -13,8 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/cpu_features.h"
 #include "core/kernel_sets.h"
+#include "core/kernel_target.h"
 #include "tv/cache_spacing.h"
 #include "tv/solve_frame.h"
 #include "tv/solve_status.h"
@@ -71,7 +71,7 @@ inline std::size_t denoise_column_doubles(std::int32_t rows)
 }
 
 // Images of at most 128 Ki pixels (u, f, tmp and acc within 4 MiB) stay in
-// cache from one sweep to the next; for them the AVX2 sweep that needs the
+// cache from one sweep to the next; for them the sweep that needs the
 // fewest instructions is the faster one, for larger ones the sweep that
 // keeps the fewest columns in use at once.
 inline bool denoise_small_image(std::int32_t rows, std::int32_t cols)
@@ -96,22 +96,26 @@ struct denoise_kernels {
     denoise_blend_fn blend;
 };
 
-// Plain C++ for any CPU.
+// The kernel sets, one source compiled for each instruction set
+// (tv/denoise_sweeps.cpp): portable for the architecture's baseline, avx2
+// only on CPUs that report AVX2. The _stream form always takes the sweep
+// for large images (for tests on small ones).
 void denoise_sweep_portable(double* u, const double* f, const denoise_work& work,
                             denoise_shape shape, double eps, double L, double neg_L,
                             double a_i, const denoise_blend& blend, denoise_sums& sums);
+void denoise_sweep_portable_stream(double* u, const double* f, const denoise_work& work,
+                                   denoise_shape shape, double eps, double L, double neg_L,
+                                   double a_i, const denoise_blend& blend, denoise_sums& sums);
 void denoise_blend_portable(double* u, const double* f, const double* tmp,
                             const double* acc, std::int32_t n, const denoise_blend& blend);
 
-#if defined(PIXTV_HAVE_X86_KERNELS)
-// Four pixels per instruction; only on CPUs that report AVX2. The _stream
-// form always takes the sweep for large images (for tests on small ones).
-void denoise_sweep_avx2_stream(double* u, const double* f, const denoise_work& work,
-                               denoise_shape shape, double eps, double L, double neg_L,
-                               double a_i, const denoise_blend& blend, denoise_sums& sums);
+#if defined(PIXTV_HAVE_AVX2_SET)
 void denoise_sweep_avx2(double* u, const double* f, const denoise_work& work,
                         denoise_shape shape, double eps, double L, double neg_L,
                         double a_i, const denoise_blend& blend, denoise_sums& sums);
+void denoise_sweep_avx2_stream(double* u, const double* f, const denoise_work& work,
+                               denoise_shape shape, double eps, double L, double neg_L,
+                               double a_i, const denoise_blend& blend, denoise_sums& sums);
 void denoise_blend_avx2(double* u, const double* f, const double* tmp, const double* acc,
                         std::int32_t n, const denoise_blend& blend);
 #endif

@@ -16,17 +16,6 @@
 // ends the solve, u already holds the evaluated iterate, and the tmp and acc
 // written ahead are discarded with the work storage.
 
-kernel_table<denoise_kernels> denoise_kernel_table()
-{
-    static const kernel_set<denoise_kernels> sets[] = {
-#if defined(PIXTV_HAVE_X86_KERNELS)
-        {"avx2", kernel_need::avx2, {denoise_sweep_avx2, denoise_blend_avx2}},
-#endif
-        {"portable", kernel_need::baseline, {denoise_sweep_portable, denoise_blend_portable}},
-    };
-    return kernel_table<denoise_kernels>{"denoising", sets, sizeof sets / sizeof sets[0]};
-}
-
 solve_status solve_denoise(double* u, const double* f, double alpha, double tol,
                            double L, double eps, std::int32_t M, std::int32_t N,
                            std::int32_t max_iter, double& iterations, double& gap,

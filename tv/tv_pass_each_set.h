@@ -2,6 +2,7 @@
 // include guard. Needs tv/tv_terms_each_set.h first.
 
 namespace PIXTV_KERNEL_NS {
+namespace {
 
 // One column's terms, block by block (see terms_in_two_steps): tv, the
 // gradient of the block's rows into g and their d_col / den into g_next.
@@ -67,4 +68,5 @@ inline double tv_pass_lanes(const double* u, std::int32_t M, std::int32_t N, dou
     return tv;
 }
 
+} // namespace
 } // namespace PIXTV_KERNEL_NS

@@ -17,6 +17,7 @@
 // first region.
 
 namespace PIXTV_KERNEL_NS {
+namespace {
 using namespace PIXTV_LANES4_NS;
 
 // The four terms based at u_col[0..3], with u_next the next column.
@@ -93,4 +94,5 @@ PIXTV_LANES4_INLINE void terms_in_two_steps(const double* u_col, std::int32_t M,
     column.use(tv_terms_divide(started), 4 * (blocks - 1));
 }
 
+} // namespace
 } // namespace PIXTV_KERNEL_NS

@@ -4,6 +4,7 @@
 // No include guard: included once per kernel set.
 
 namespace PIXTV_KERNEL_NS {
+namespace {
 using namespace PIXTV_LANES4_NS;
 
 inline void lanes4_ops(const double* a, const double* b, lanes4_results& r)
@@ -32,4 +33,5 @@ inline void lanes4_ops(const double* a, const double* b, lanes4_results& r)
     prefetch4(a);
 }
 
+} // namespace
 } // namespace PIXTV_KERNEL_NS

@@ -1,16 +1,9 @@
-// The AVX2 denoising sweep for images of at most 128 Ki pixels, pipelined
-// by whole columns.
-#include "tv/denoise_sweep.h"
+// The denoising sweep for images of at most 128 Ki pixels, pipelined by
+// whole columns, on lanes4. Compiled once per kernel set by
+// tv/denoise_sweeps.cpp; no include guard. Needs
+// tv/denoise_parts_each_set.h first.
 
-#if defined(PIXTV_HAVE_X86_KERNELS)
-
-#include <cstddef>
-#include <cstdint>
-
-#include "tv/denoise_sweep_avx2_parts.h"
-#include "tv/tv_terms.h"
-#include "tv/tv_terms_avx2.h"
-
+namespace PIXTV_KERNEL_NS {
 namespace {
 
 // Small images: a sweep pipelined by whole columns. It needs fewer
@@ -35,27 +28,27 @@ struct column_buffers {
 };
 
 // Terms t of rows k .. k + 3 into the buffers of the new column.
-PIXTV_AVX2 inline void store_column_terms(const column_buffers& b, std::int32_t k,
-                                          const tv_terms4& t)
+PIXTV_LANES4_INLINE void store_column_terms(const column_buffers& b, std::int32_t k,
+                                            const tv_terms4& t)
 {
-    _mm256_storeu_pd(b.mag + k, t.mag);
-    _mm256_storeu_pd(b.r_new + k + 1, t.r);
-    _mm256_storeu_pd(b.c_left_new + k, t.c);
+    store4(b.mag + k, t.mag);
+    store4(b.r_new + k + 1, t.r);
+    store4(b.c_left_new + k, t.c);
 }
 
 // What step j does. Terms: column j has terms (j <= N - 2); Finish: column
 // j - 1 exists (j >= 1); FinishTerms: column j - 1 had terms; Blend: column
 // j + 2 is blended.
 template <bool Terms, bool Finish, bool FinishTerms, bool Blend>
-PIXTV_AVX2 void pipelined_step(const sweep_args& a, const sweep_consts& k4, std::int32_t j,
-                            const column_buffers& b, chains& s)
+void pipelined_step(const sweep_args& a, const sweep_consts& k4, std::int32_t j,
+                    const column_buffers& b, chains& s)
 {
     const std::int32_t M = a.M;
     const std::ptrdiff_t here = static_cast<std::ptrdiff_t>(j) * M;
     const std::ptrdiff_t prev = here - M;
     const std::ptrdiff_t ahead = here + 2 * static_cast<std::ptrdiff_t>(M);
     const double* u_here = a.u + here;
-    const __m256d zero = _mm256_setzero_pd();
+    const lanes4 zero = zero4();
 
     // Every load of a row block comes before its stores. With M a multiple
     // of 512 the columns of all images lie a multiple of 4 KiB apart, and a
@@ -66,19 +59,17 @@ PIXTV_AVX2 void pipelined_step(const sweep_args& a, const sweep_consts& k4, std:
     tv_terms_started started{};
     std::int32_t k = 0;
     for (; k + 4 <= M - 1; k += 4) {
-        __m256d u_ahead = zero;
+        lanes4 u_ahead = zero;
         if (Blend)
             u_ahead = blend4(a.f + ahead + k, a.tmp + ahead + k, a.acc + ahead + k, k4);
-        const __m256d mag_old = _mm256_loadu_pd(b.mag + k);
-        const __m256d left = _mm256_add_pd(zero, _mm256_loadu_pd(b.c_left_new + k));
-        __m256d g = zero;
+        const lanes4 mag_old = load4(b.mag + k);
+        const lanes4 left = zero + load4(b.c_left_new + k);
+        lanes4 g = zero;
         if (Finish)
-            g = _mm256_sub_pd(_mm256_sub_pd(_mm256_add_pd(left, _mm256_loadu_pd(b.r_old + k)),
-                                            _mm256_loadu_pd(b.r_old + k + 1)),
-                              _mm256_loadu_pd(b.c_old + k));
-        const __m256d u_prev = Finish ? _mm256_loadu_pd(a.u + prev + k) : zero;
-        const __m256d f_prev = Finish ? _mm256_loadu_pd(a.f + prev + k) : zero;
-        const __m256d acc_prev = Finish ? _mm256_loadu_pd(a.acc + prev + k) : zero;
+            g = ((left + load4(b.r_old + k)) - load4(b.r_old + k + 1)) - load4(b.c_old + k);
+        const lanes4 u_prev = Finish ? load4(a.u + prev + k) : zero;
+        const lanes4 f_prev = Finish ? load4(a.f + prev + k) : zero;
+        const lanes4 acc_prev = Finish ? load4(a.acc + prev + k) : zero;
         if (Terms) {
             const tv_terms_started now = tv_terms_start(u_here + k, u_here + M + k, k4.eps);
             if (k > 0)
@@ -91,7 +82,7 @@ PIXTV_AVX2 void pipelined_step(const sweep_args& a, const sweep_consts& k4, std:
             finish4(g, u_prev, f_prev, acc_prev, a.tmp + prev + k, a.acc + prev + k, k4, s);
         }
         if (Blend)
-            _mm256_storeu_pd(a.u + ahead + k, u_ahead);
+            store4(a.u + ahead + k, u_ahead);
     }
     if (Terms && k > 0)
         store_column_terms(b, k - 4, tv_terms_divide(started));
@@ -129,11 +120,10 @@ PIXTV_AVX2 void pipelined_step(const sweep_args& a, const sweep_consts& k4, std:
     }
 }
 
-} // namespace
-
+// `columns` holds denoise_column_doubles(M) doubles.
 template <bool Blend>
-PIXTV_AVX2 void pipelined_sweep(const sweep_args& args, const sweep_consts& consts,
-                                std::int32_t N, double* columns, chains& sums)
+PIXTV_KERNEL_NOINLINE void pipelined_sweep(const sweep_args& args, const sweep_consts& consts, std::int32_t N,
+                     double* columns, chains& sums)
 {
     // Local copies: stores into u, tmp and acc could otherwise alias the
     // caller's objects and force every read of them, and every add of the
@@ -155,7 +145,7 @@ PIXTV_AVX2 void pipelined_sweep(const sweep_args& args, const sweep_consts& cons
     for (std::ptrdiff_t q = 0; q < total; ++q)
         columns[q] = 0.0;
     if (Blend)
-        denoise_blend_avx2(a.u, a.f, a.tmp, a.acc, 2 * M, a.blend);
+        blend_only(a.u, a.f, a.tmp, a.acc, 2 * M, a.blend);
 
     for (std::int32_t j = 0; j <= N; ++j) {
         // Column j's terms go to r_buf[j % 2] and c_buf[j % 2], which held
@@ -182,9 +172,5 @@ PIXTV_AVX2 void pipelined_sweep(const sweep_args& args, const sweep_consts& cons
     sums = s;
 }
 
-template void pipelined_sweep<true>(const sweep_args& args, const sweep_consts& consts,
-                                    std::int32_t N, double* columns, chains& sums);
-template void pipelined_sweep<false>(const sweep_args& args, const sweep_consts& consts,
-                                     std::int32_t N, double* columns, chains& sums);
-
-#endif
+} // namespace
+} // namespace PIXTV_KERNEL_NS

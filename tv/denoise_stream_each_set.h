@@ -1,21 +1,13 @@
-// The AVX2 denoising sweep for images over 128 Ki pixels (and for any image
-// through denoise_sweep_avx2_stream): one column per step, with the pending
-// blend as a stream ahead of the terms.
-#include "tv/denoise_sweep.h"
-
-#if defined(PIXTV_HAVE_X86_KERNELS)
-
-#include <cstddef>
-#include <cstdint>
-
-#include "tv/denoise_sweep_avx2_parts.h"
-#include "tv/tv_terms.h"
-#include "tv/tv_terms_avx2.h"
-
-// Large images. Step j of a sweep, row block by row block, forms the terms
-// of column j (they read u of columns j and j + 1) and finishes column j:
-// its gradient, tmp, acc and all five sums. The pending blend runs ahead of
-// it as a stream over the pixels (see blend_lead). The gradient of a pixel
+// The denoising sweep for images over 128 Ki pixels (and for any image
+// through denoise_sweep_avx2_stream), on lanes4: one column per step, with
+// the pending blend as a stream ahead of the terms. Compiled once per
+// kernel set by tv/denoise_sweeps.cpp; no include guard. Needs
+// tv/denoise_parts_each_set.h first.
+//
+// Step j of a sweep, row block by row block, forms the terms of column j
+// (they read u of columns j and j + 1) and finishes column j: its
+// gradient, tmp, acc and all five sums. The pending blend runs ahead of it
+// as a stream over the pixels (see blend_lead). The gradient of a pixel
 // takes d_col / den of the term to its left from a buffer of one column,
 // which the same step then overwrites with column j's, and the d_row / den
 // of the term above from the previous row block in a register. So u, f,
@@ -24,6 +16,7 @@
 // row block are finished a few blocks later (see `lag`), so that the slow
 // square roots and divisions overlap the in-order sums of earlier blocks.
 
+namespace PIXTV_KERNEL_NS {
 namespace {
 
 // The terms of a row block are started (up to the square root) in one step,
@@ -49,21 +42,21 @@ struct term_ring {
 constexpr std::ptrdiff_t blend_lead = 64;
 
 // Blends u up to pixel `end` (exclusive) from `cursor` on.
-PIXTV_AVX2 inline void blend_upto(const sweep_args& a, const sweep_consts& k4,
-                                  std::ptrdiff_t& cursor, std::ptrdiff_t end)
+PIXTV_LANES4_INLINE void blend_upto(const sweep_args& a, const sweep_consts& k4,
+                                    std::ptrdiff_t& cursor, std::ptrdiff_t end)
 {
     for (; cursor + 4 <= end; cursor += 4)
-        _mm256_storeu_pd(a.u + cursor, blend4(a.f + cursor, a.tmp + cursor, a.acc + cursor, k4));
+        store4(a.u + cursor, blend4(a.f + cursor, a.tmp + cursor, a.acc + cursor, k4));
     for (; cursor < end; ++cursor)
         a.u[cursor] = denoise_blended(a.f[cursor], a.tmp[cursor], a.acc[cursor], a.blend);
 }
 
 // Terms t into ring slot `slot`.
-PIXTV_AVX2 inline void store_terms(term_ring& ring, std::int32_t slot, const tv_terms4& t)
+PIXTV_LANES4_INLINE void store_terms(term_ring& ring, std::int32_t slot, const tv_terms4& t)
 {
-    _mm256_store_pd(ring.mag + 4 * slot, t.mag);
-    _mm256_store_pd(ring.r + 4 * slot, t.r);
-    _mm256_store_pd(ring.c + 4 * slot, t.c);
+    store4(ring.mag + 4 * slot, t.mag);
+    store4(ring.r + 4 * slot, t.r);
+    store4(ring.c + 4 * slot, t.c);
 }
 
 // The four terms based at rows k .. k + 3 of column j, whose row k + 3 is
@@ -71,38 +64,37 @@ PIXTV_AVX2 inline void store_terms(term_ring& ring, std::int32_t slot, const tv_
 // its lane of the terms becomes 0.0, which the sums and the gradient then
 // take as "no contribution" (0.0 added to tv, a sum of non-negative
 // magnitudes that starts at +0.0, leaves it unchanged).
-PIXTV_AVX2 inline void last_terms_block(const sweep_args& a, const sweep_consts& k4,
-                                        std::ptrdiff_t here, std::int32_t k, term_ring& ring,
-                                        std::int32_t slot)
+PIXTV_LANES4_INLINE void last_terms_block(const sweep_args& a, const sweep_consts& k4,
+                                          std::ptrdiff_t here, std::int32_t k, term_ring& ring,
+                                          std::int32_t slot)
 {
     tv_terms4 t = tv_terms_at(a.u + here + k, a.u + here + a.M + k, k4.eps);
-    const __m256d keep = _mm256_castsi256_pd(_mm256_set_epi64x(0, -1, -1, -1));
-    t.mag = _mm256_and_pd(t.mag, keep);
-    t.r = _mm256_and_pd(t.r, keep);
-    t.c = _mm256_and_pd(t.c, keep);
+    const mask4 term_base = less4(set4(0.0, 1.0, 2.0, 3.0), splat4(3.0));
+    const lanes4 zero = zero4();
+    t.mag = select4(term_base, t.mag, zero);
+    t.r = select4(term_base, t.r, zero);
+    t.c = select4(term_base, t.c, zero);
     store_terms(ring, slot, t);
 }
 
 // Rows k .. k + 3 of column j once their terms are in ring slot `slot`:
 // tv, the gradient (r_prev: d_row / den of the block above, updated), tmp,
 // acc and the four sums; c_left of these rows takes column j's d_col / den.
-PIXTV_AVX2 inline void finish_block(const sweep_args& a, const sweep_consts& k4,
-                                    std::ptrdiff_t here, std::int32_t k, double* c_left,
-                                    const term_ring& ring, std::int32_t slot, __m256d& r_prev,
-                                    chains& s)
+PIXTV_LANES4_INLINE void finish_block(const sweep_args& a, const sweep_consts& k4,
+                                      std::ptrdiff_t here, std::int32_t k, double* c_left,
+                                      const term_ring& ring, std::int32_t slot,
+                                      lanes4& r_prev, chains& s)
 {
-    const __m256d mag = _mm256_load_pd(ring.mag + 4 * slot);
-    const __m256d r = _mm256_load_pd(ring.r + 4 * slot);
-    const __m256d c = _mm256_load_pd(ring.c + 4 * slot);
-    const __m256d left = _mm256_add_pd(_mm256_setzero_pd(), _mm256_loadu_pd(c_left + k));
-    const __m256d u0 = _mm256_loadu_pd(a.u + here + k);
-    const __m256d fv = _mm256_loadu_pd(a.f + here + k);
-    const __m256d acc_old = _mm256_loadu_pd(a.acc + here + k);
-    s.tv = add_lanes_in_order(s.tv, mag);
-    const __m256d g = _mm256_sub_pd(
-        _mm256_sub_pd(_mm256_add_pd(left, shift_in_row_above(r_prev, r)), r), c);
-    r_prev = r;
-    _mm256_storeu_pd(c_left + k, c);
+    const tv_terms4 t{load4(ring.mag + 4 * slot), load4(ring.r + 4 * slot),
+                      load4(ring.c + 4 * slot)};
+    const lanes4 left = zero4() + load4(c_left + k);
+    const lanes4 u0 = load4(a.u + here + k);
+    const lanes4 fv = load4(a.f + here + k);
+    const lanes4 acc_old = load4(a.acc + here + k);
+    s.tv = add_lanes_in_order(s.tv, t.mag);
+    const lanes4 g = tv_gradient4(left, shift_in4(r_prev, t.r), t);
+    r_prev = t.r;
+    store4(c_left + k, t.c);
     finish4(g, u0, fv, acc_old, a.tmp + here + k, a.acc + here + k, k4, s);
 }
 
@@ -113,8 +105,8 @@ PIXTV_AVX2 inline void finish_block(const sweep_args& a, const sweep_consts& k4,
 // and everywhere for column -1); with Terms each row is read, then
 // overwritten by column j's.
 template <bool Blend, bool Terms>
-PIXTV_AVX2 void column_step(const sweep_args& a, const sweep_consts& k4, std::int32_t j,
-                            double* c_left, std::ptrdiff_t& cursor, chains& s)
+void column_step(const sweep_args& a, const sweep_consts& k4, std::int32_t j, double* c_left,
+                 std::ptrdiff_t& cursor, chains& s)
 {
     const std::int32_t M = a.M;
     const std::ptrdiff_t here = static_cast<std::ptrdiff_t>(j) * M;
@@ -123,10 +115,10 @@ PIXTV_AVX2 void column_step(const sweep_args& a, const sweep_consts& k4, std::in
     const double* fj = a.f + here;
     double* tmpj = a.tmp + here;
     double* accj = a.acc + here;
-    const __m256d zero = _mm256_setzero_pd();
+    const lanes4 zero = zero4();
 
     std::int32_t k = 0;
-    __m256d r_prev = zero;  // d_row / den of the previous row block
+    lanes4 r_prev = zero;  // d_row / den of the previous row block
     if (Terms) {
         // Blocks whose four rows are all term bases; when M is a multiple of
         // 4 the last block, which holds the last row, is done in vector code
@@ -140,8 +132,7 @@ PIXTV_AVX2 void column_step(const sweep_args& a, const sweep_consts& k4, std::in
         tv_terms_started started{};  // block b - 1's, to be divided in step b
         for (std::int32_t b = 0; b < blocks; ++b) {
             if (Blend && cursor + 4 <= a.n) {
-                _mm256_storeu_pd(a.u + cursor, blend4(a.f + cursor, a.tmp + cursor,
-                                                      a.acc + cursor, k4));
+                store4(a.u + cursor, blend4(a.f + cursor, a.tmp + cursor, a.acc + cursor, k4));
                 cursor += 4;
             }
             const tv_terms_started now = tv_terms_start(uj + 4 * b, uj + M + 4 * b, k4.eps);
@@ -167,12 +158,11 @@ PIXTV_AVX2 void column_step(const sweep_args& a, const sweep_consts& k4, std::in
         // No terms: the gradient is what the left term gives, as
         // ((left + 0.0) - 0.0) - 0.0 == left.
         for (; k + 4 <= M; k += 4) {
-            const __m256d g = _mm256_add_pd(zero, _mm256_loadu_pd(c_left + k));
-            finish4(g, _mm256_loadu_pd(uj + k), _mm256_loadu_pd(fj + k),
-                    _mm256_loadu_pd(accj + k), tmpj + k, accj + k, k4, s);
+            const lanes4 g = zero + load4(c_left + k);
+            finish4(g, load4(uj + k), load4(fj + k), load4(accj + k), tmpj + k, accj + k, k4, s);
         }
     }
-    double above = last_lane(r_prev);
+    double above = lane(r_prev, 3);
     for (; k < M; ++k) {
         const double left = 0.0 + c_left[k];
         double r = 0.0, c = 0.0;
@@ -190,11 +180,10 @@ PIXTV_AVX2 void column_step(const sweep_args& a, const sweep_consts& k4, std::in
     }
 }
 
-} // namespace
-
+// `c_left` holds M doubles.
 template <bool Blend>
-PIXTV_AVX2 void column_sweep(const sweep_args& args, const sweep_consts& consts,
-                             std::int32_t N, double* c_left, chains& sums)
+PIXTV_KERNEL_NOINLINE void column_sweep(const sweep_args& args, const sweep_consts& consts, std::int32_t N,
+                  double* c_left, chains& sums)
 {
     // Local copies: stores into u, tmp and acc could otherwise alias the
     // caller's objects and force every read of them, and every add of the
@@ -216,9 +205,5 @@ PIXTV_AVX2 void column_sweep(const sweep_args& args, const sweep_consts& consts,
     sums = s;
 }
 
-template void column_sweep<true>(const sweep_args& args, const sweep_consts& consts,
-                                 std::int32_t N, double* c_left, chains& sums);
-template void column_sweep<false>(const sweep_args& args, const sweep_consts& consts,
-                                  std::int32_t N, double* c_left, chains& sums);
-
-#endif
+} // namespace
+} // namespace PIXTV_KERNEL_NS

@@ -1,0 +1,55 @@
+// The denoising sweep on lanes4: the choice between the sweep for small
+// images and the one for large images, and the sweep of an image without
+// TV terms. Compiled once per kernel set by tv/denoise_sweeps.cpp; no
+// include guard. Needs the other denoise_*_each_set.h first.
+
+namespace PIXTV_KERNEL_NS {
+namespace {
+
+// An image without terms: every gradient entry is 0.0.
+inline void flat_sweep(const sweep_args& a, const sweep_consts& k4, std::int32_t n, chains& s)
+{
+    const lanes4 zero = zero4();
+    std::int32_t p = 0;
+    for (; p + 4 <= n; p += 4) {
+        if (a.blend.pending)
+            store4(a.u + p, blend4(a.f + p, a.tmp + p, a.acc + p, k4));
+        finish4(zero, load4(a.u + p), load4(a.f + p), load4(a.acc + p), a.tmp + p, a.acc + p,
+                k4, s);
+    }
+    for (; p < n; ++p) {
+        if (a.blend.pending)
+            a.u[p] = denoise_blended(a.f[p], a.tmp[p], a.acc[p], a.blend);
+        finish1(0.0, a.u[p], a.f[p], a.tmp[p], a.acc[p], a.L, a.neg_L, a.a_i, s);
+    }
+}
+
+// Small: whether the sweep for small images may be taken.
+inline void denoise_sweep_lanes(bool small, double* u, const double* f,
+                                const denoise_work& work, denoise_shape shape, double eps,
+                                double L, double neg_L, double a_i, const denoise_blend& blend,
+                                denoise_sums& sums)
+{
+    const std::int32_t M = shape.rows;
+    const std::int32_t N = shape.cols;
+    const sweep_args a{u,   f,   work.tmp, work.acc, M, static_cast<std::ptrdiff_t>(M) * N,
+                       eps, L, neg_L,    a_i,      blend};
+    const sweep_consts k4 = broadcast(eps, L, neg_L, a_i, blend);
+    // The chains live in a local (registers): stores into tmp and acc could
+    // otherwise alias `sums` and force every add through memory.
+    chains s{0.0, zero4()};
+    if (M > 0 && N == 1)
+        flat_sweep(a, k4, M, s);
+    else if (M > 0 && N > 1 && small && denoise_small_image(M, N))
+        blend.pending ? pipelined_sweep<true>(a, k4, N, work.columns, s)
+                      : pipelined_sweep<false>(a, k4, N, work.columns, s);
+    else if (M > 0 && N > 1)
+        blend.pending ? column_sweep<true>(a, k4, N, work.columns, s)
+                      : column_sweep<false>(a, k4, N, work.columns, s);
+    double quad[4];
+    store4(quad, s.quad);
+    sums = denoise_sums{s.tv, quad[0], quad[1], quad[2], quad[3]};
+}
+
+} // namespace
+} // namespace PIXTV_KERNEL_NS

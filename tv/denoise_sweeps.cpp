@@ -1,0 +1,71 @@
+// The denoising kernel sets: one source (tv/denoise_*_each_set.h)
+// compiled for each instruction set.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/kernel_target.h"
+#include "core/lanes4.h"
+#include "tv/denoise_sweep.h"
+#include "tv/tv_terms.h"
+
+#define PIXTV_KERNEL_SET portable
+#include "core/lanes4.h"
+#include "tv/tv_terms_each_set.h"
+#include "tv/denoise_parts_each_set.h"
+#include "tv/denoise_pipelined_each_set.h"
+#include "tv/denoise_stream_each_set.h"
+#include "tv/denoise_sweep_each_set.h"
+#undef PIXTV_KERNEL_SET
+
+#if defined(PIXTV_HAVE_AVX2_SET)
+PIXTV_BEGIN_AVX2
+#define PIXTV_KERNEL_SET avx2
+#define PIXTV_KERNEL_SET_AVX2
+#include "core/lanes4.h"
+#include "tv/tv_terms_each_set.h"
+#include "tv/denoise_parts_each_set.h"
+#include "tv/denoise_pipelined_each_set.h"
+#include "tv/denoise_stream_each_set.h"
+#include "tv/denoise_sweep_each_set.h"
+#undef PIXTV_KERNEL_SET_AVX2
+#undef PIXTV_KERNEL_SET
+PIXTV_END_AVX2
+#endif
+
+#define PIXTV_DENOISE_SET(set)                                                                \
+    void denoise_sweep_##set(double* u, const double* f, const denoise_work& work,            \
+                             denoise_shape shape, double eps, double L, double neg_L,         \
+                             double a_i, const denoise_blend& blend, denoise_sums& sums)      \
+    {                                                                                         \
+        kernels_##set::denoise_sweep_lanes(true, u, f, work, shape, eps, L, neg_L, a_i,       \
+                                           blend, sums);                                      \
+    }                                                                                         \
+    void denoise_sweep_##set##_stream(double* u, const double* f, const denoise_work& work,   \
+                                      denoise_shape shape, double eps, double L,              \
+                                      double neg_L, double a_i, const denoise_blend& blend,   \
+                                      denoise_sums& sums)                                     \
+    {                                                                                         \
+        kernels_##set::denoise_sweep_lanes(false, u, f, work, shape, eps, L, neg_L, a_i,      \
+                                           blend, sums);                                      \
+    }                                                                                         \
+    void denoise_blend_##set(double* u, const double* f, const double* tmp,                   \
+                             const double* acc, std::int32_t n, const denoise_blend& blend)   \
+    {                                                                                         \
+        kernels_##set::blend_only(u, f, tmp, acc, n, blend);                                  \
+    }
+
+PIXTV_DENOISE_SET(portable)
+#if defined(PIXTV_HAVE_AVX2_SET)
+PIXTV_DENOISE_SET(avx2)
+#endif
+
+kernel_table<denoise_kernels> denoise_kernel_table()
+{
+    static const kernel_set<denoise_kernels> sets[] = {
+#if defined(PIXTV_HAVE_AVX2_SET)
+        {"avx2", kernel_need::avx2, {denoise_sweep_avx2, denoise_blend_avx2}},
+#endif
+        {"portable", kernel_need::baseline, {denoise_sweep_portable, denoise_blend_portable}},
+    };
+    return kernel_table<denoise_kernels>{"denoising", sets, sizeof sets / sizeof sets[0]};
+}
