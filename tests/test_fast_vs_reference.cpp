@@ -104,26 +104,11 @@ Outcome run_fast(const Case& c, const denoise_kernels* kernels)
     return o;
 }
 
-// Every set of the table this machine runs, and each set's sweep for large
-// images on small ones too.
-std::vector<kernel_set<denoise_kernels>> kernel_sets()
-{
-    std::vector<kernel_set<denoise_kernels>> sets = runnable_sets(denoise_kernel_table());
-    sets.push_back({"portable stream", kernel_need::baseline,
-                    {denoise_sweep_portable_stream, denoise_blend_portable}});
-#if defined(PIXTV_HAVE_AVX2_SET)
-    if (cpu_runs(kernel_need::avx2))
-        sets.push_back({"avx2 stream", kernel_need::avx2,
-                        {denoise_sweep_avx2_stream, denoise_blend_avx2}});
-#endif
-    return sets;
-}
-
 void check_case(const Case& c)
 {
     const Outcome ref = run_reference(c);
     expect_same_outcome(ref, run_fast(c, nullptr), c.label + " [solve_denoise]");
-    for (const kernel_set<denoise_kernels>& set : kernel_sets())
+    for (const kernel_set<denoise_kernels>& set : runnable_sets(denoise_kernel_table()))
         expect_same_outcome(ref, run_fast(c, &set.kernels), c.label + " [" + set.name + "]");
 }
 

@@ -1,6 +1,5 @@
-// The denoising sweep for images over 128 Ki pixels (and for any image
-// through denoise_sweep_avx2_stream), on lanes4: one column per step, with
-// the pending blend as a stream ahead of the terms. Compiled once per
+// The denoising sweep of an image with TV terms, on lanes4: one column per
+// step, with the pending blend as a stream ahead of the terms. Compiled once per
 // kernel set by tv/denoise_sweeps.cpp; no include guard. Needs
 // tv/denoise_parts_each_set.h first.
 //

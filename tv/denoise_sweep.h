@@ -52,31 +52,18 @@ struct denoise_shape {
 };
 
 // Work arrays of a solve: tmp and acc over all pixels, and `columns`, room
-// for the per-column values (magnitudes, d_row and d_col of the terms of a
-// few columns) that a kernel keeps from one column to the next.
+// for the per-column values (d_col / den of the previous column's terms)
+// that a sweep keeps from one column to the next.
 struct denoise_work {
     double* tmp;
     double* acc;
     double* columns;
 };
 
-// The size of `columns` for images of `rows` rows (0 without TV terms):
-// five buffers of `rows` doubles, two of them one longer, and their gaps.
-// That is what the sweep for small images needs; the others use less.
+// The size of `columns` for images of `rows` rows (0 without TV terms).
 inline std::size_t denoise_column_doubles(std::int32_t rows)
 {
-    if (rows <= 0)
-        return 0;
-    return 5 * static_cast<std::size_t>(rows) + 2 + 4 * static_cast<std::size_t>(column_gap(rows));
-}
-
-// Images of at most 128 Ki pixels (u, f, tmp and acc within 4 MiB) stay in
-// cache from one sweep to the next; for them the sweep that needs the
-// fewest instructions is the faster one, for larger ones the sweep that
-// keeps the fewest columns in use at once.
-inline bool denoise_small_image(std::int32_t rows, std::int32_t cols)
-{
-    return static_cast<std::int64_t>(rows) * cols <= 131072;
+    return rows > 0 ? static_cast<std::size_t>(rows) : 0;
 }
 
 // One iteration: the pending blend into u, then the evaluation of u. acc
@@ -98,14 +85,10 @@ struct denoise_kernels {
 
 // The kernel sets, one source compiled for each instruction set
 // (tv/denoise_sweeps.cpp): portable for the architecture's baseline, avx2
-// only on CPUs that report AVX2. The _stream form always takes the sweep
-// for large images (for tests on small ones).
+// only on CPUs that report AVX2.
 void denoise_sweep_portable(double* u, const double* f, const denoise_work& work,
                             denoise_shape shape, double eps, double L, double neg_L,
                             double a_i, const denoise_blend& blend, denoise_sums& sums);
-void denoise_sweep_portable_stream(double* u, const double* f, const denoise_work& work,
-                                   denoise_shape shape, double eps, double L, double neg_L,
-                                   double a_i, const denoise_blend& blend, denoise_sums& sums);
 void denoise_blend_portable(double* u, const double* f, const double* tmp,
                             const double* acc, std::int32_t n, const denoise_blend& blend);
 
@@ -113,9 +96,6 @@ void denoise_blend_portable(double* u, const double* f, const double* tmp,
 void denoise_sweep_avx2(double* u, const double* f, const denoise_work& work,
                         denoise_shape shape, double eps, double L, double neg_L,
                         double a_i, const denoise_blend& blend, denoise_sums& sums);
-void denoise_sweep_avx2_stream(double* u, const double* f, const denoise_work& work,
-                               denoise_shape shape, double eps, double L, double neg_L,
-                               double a_i, const denoise_blend& blend, denoise_sums& sums);
 void denoise_blend_avx2(double* u, const double* f, const double* tmp, const double* acc,
                         std::int32_t n, const denoise_blend& blend);
 #endif

@@ -1,6 +1,5 @@
-// The denoising sweep on lanes4: the choice between the sweep for small
-// images and the one for large images, and the sweep of an image without
-// TV terms. Compiled once per kernel set by tv/denoise_sweeps.cpp; no
+// The denoising sweep on lanes4: the sweep of an image with TV terms
+// (tv/denoise_stream_each_set.h) or of one without. Compiled once per kernel set by tv/denoise_sweeps.cpp; no
 // include guard. Needs the other denoise_*_each_set.h first.
 
 namespace PIXTV_KERNEL_NS {
@@ -24,8 +23,7 @@ inline void flat_sweep(const sweep_args& a, const sweep_consts& k4, std::int32_t
     }
 }
 
-// Small: whether the sweep for small images may be taken.
-inline void denoise_sweep_lanes(bool small, double* u, const double* f,
+inline void denoise_sweep_lanes(double* u, const double* f,
                                 const denoise_work& work, denoise_shape shape, double eps,
                                 double L, double neg_L, double a_i, const denoise_blend& blend,
                                 denoise_sums& sums)
@@ -40,9 +38,6 @@ inline void denoise_sweep_lanes(bool small, double* u, const double* f,
     chains s{0.0, zero4()};
     if (M > 0 && N == 1)
         flat_sweep(a, k4, M, s);
-    else if (M > 0 && N > 1 && small && denoise_small_image(M, N))
-        blend.pending ? pipelined_sweep<true>(a, k4, N, work.columns, s)
-                      : pipelined_sweep<false>(a, k4, N, work.columns, s);
     else if (M > 0 && N > 1)
         blend.pending ? column_sweep<true>(a, k4, N, work.columns, s)
                       : column_sweep<false>(a, k4, N, work.columns, s);

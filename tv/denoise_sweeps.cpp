@@ -12,7 +12,6 @@
 #include "core/lanes4.h"
 #include "tv/tv_terms_each_set.h"
 #include "tv/denoise_parts_each_set.h"
-#include "tv/denoise_pipelined_each_set.h"
 #include "tv/denoise_stream_each_set.h"
 #include "tv/denoise_sweep_each_set.h"
 #undef PIXTV_KERNEL_SET
@@ -24,7 +23,6 @@ PIXTV_BEGIN_AVX2
 #include "core/lanes4.h"
 #include "tv/tv_terms_each_set.h"
 #include "tv/denoise_parts_each_set.h"
-#include "tv/denoise_pipelined_each_set.h"
 #include "tv/denoise_stream_each_set.h"
 #include "tv/denoise_sweep_each_set.h"
 #undef PIXTV_KERNEL_SET_AVX2
@@ -32,31 +30,32 @@ PIXTV_BEGIN_AVX2
 PIXTV_END_AVX2
 #endif
 
-#define PIXTV_DENOISE_SET(set)                                                                \
-    void denoise_sweep_##set(double* u, const double* f, const denoise_work& work,            \
-                             denoise_shape shape, double eps, double L, double neg_L,         \
-                             double a_i, const denoise_blend& blend, denoise_sums& sums)      \
-    {                                                                                         \
-        kernels_##set::denoise_sweep_lanes(true, u, f, work, shape, eps, L, neg_L, a_i,       \
-                                           blend, sums);                                      \
-    }                                                                                         \
-    void denoise_sweep_##set##_stream(double* u, const double* f, const denoise_work& work,   \
-                                      denoise_shape shape, double eps, double L,              \
-                                      double neg_L, double a_i, const denoise_blend& blend,   \
-                                      denoise_sums& sums)                                     \
-    {                                                                                         \
-        kernels_##set::denoise_sweep_lanes(false, u, f, work, shape, eps, L, neg_L, a_i,      \
-                                           blend, sums);                                      \
-    }                                                                                         \
-    void denoise_blend_##set(double* u, const double* f, const double* tmp,                   \
-                             const double* acc, std::int32_t n, const denoise_blend& blend)   \
-    {                                                                                         \
-        kernels_##set::blend_only(u, f, tmp, acc, n, blend);                                  \
-    }
+void denoise_sweep_portable(double* u, const double* f, const denoise_work& work,
+                            denoise_shape shape, double eps, double L, double neg_L,
+                            double a_i, const denoise_blend& blend, denoise_sums& sums)
+{
+    kernels_portable::denoise_sweep_lanes(u, f, work, shape, eps, L, neg_L, a_i, blend, sums);
+}
 
-PIXTV_DENOISE_SET(portable)
+void denoise_blend_portable(double* u, const double* f, const double* tmp,
+                            const double* acc, std::int32_t n, const denoise_blend& blend)
+{
+    kernels_portable::blend_only(u, f, tmp, acc, n, blend);
+}
+
 #if defined(PIXTV_HAVE_AVX2_SET)
-PIXTV_DENOISE_SET(avx2)
+void denoise_sweep_avx2(double* u, const double* f, const denoise_work& work,
+                        denoise_shape shape, double eps, double L, double neg_L,
+                        double a_i, const denoise_blend& blend, denoise_sums& sums)
+{
+    kernels_avx2::denoise_sweep_lanes(u, f, work, shape, eps, L, neg_L, a_i, blend, sums);
+}
+
+void denoise_blend_avx2(double* u, const double* f, const double* tmp, const double* acc,
+                        std::int32_t n, const denoise_blend& blend)
+{
+    kernels_avx2::blend_only(u, f, tmp, acc, n, blend);
+}
 #endif
 
 kernel_table<denoise_kernels> denoise_kernel_table()

@@ -49,7 +49,7 @@ solve_status solve_denoise_using(const denoise_kernels& kernels, double* u, cons
     const std::size_t tmp_skip = static_cast<std::size_t>(column_gap(shape.rows)) / 2;
     const std::size_t acc_skip = 3 * tmp_skip;
 
-    // About 2n + 5M doubles (2n without terms), against 5n + 2 for the
+    // About 2n + M doubles (2n without terms), against 5n + 2 for the
     // step-by-step order.
     double* const tmp_storage = work_alloc(count + tmp_skip);
     // acc starts at +0.0: zeroed storage, which large buffers get without
