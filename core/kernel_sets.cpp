@@ -2,15 +2,19 @@
 
 #include <cstdlib>
 
-#include "core/cpu_features.h"
-
 bool cpu_runs(kernel_need need)
 {
     switch (need) {
     case kernel_need::baseline:
         return true;
     case kernel_need::avx2:
-        return cpu_has_avx2();
+        // libgcc fills this in at load time; it also checks that the OS
+        // saves the 256-bit registers.
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+        return __builtin_cpu_supports("avx2");
+#else
+        return false;
+#endif
     }
     return false;
 }

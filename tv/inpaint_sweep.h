@@ -16,7 +16,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/cpu_features.h"
 #include "core/kernel_sets.h"
 #include "tv/list_runs.h"
 #include "tv/solve_status.h"

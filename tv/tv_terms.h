@@ -1,5 +1,5 @@
 // One TV term in scalar code, and the gradient chain of one pixel, for the
-// fused kernels (see tv_terms_avx2.h for why the chain equals the four
+// fused kernels (see tv_terms_each_set.h for why the chain equals the four
 // updates of the plain sweep).
 #pragma once
 
