@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "host/mex_error.h"
 
 namespace {
@@ -33,21 +37,63 @@ void describe_value(double x, char* text, std::size_t size)
     }
 }
 
+// Whether x is a whole number from 1 to last. Every int32 is exact as a
+// double, so one test serves both classes; NaN fails it. Within the range
+// the conversion to int32 is defined and drops the fraction: a whole number
+// is one that it leaves unchanged. Outside it 1 is converted instead, so
+// that the conversion is always defined, and the range test fails.
+inline bool whole_in_range(double x, double last)
+{
+    const bool in_range = (x >= 1.0) & (x <= last);
+    const double inside = in_range ? x : 1.0;
+    return in_range & (static_cast<double>(static_cast<std::int32_t>(inside)) == x);
+}
+
+// Whether every entry of v[0 .. block) passes whole_in_range; block even.
+template <typename T>
+bool block_whole_in_range(const T* v, std::size_t block, double last)
+{
+    bool all = true;
+    for (std::size_t b = 0; b < block; ++b)
+        all &= whole_in_range(static_cast<double>(v[b]), last);
+    return all;
+}
+
+#if defined(__SSE2__)
+// The same for doubles, two at a time: the test of whole_in_range with the
+// same clamp before the conversion.
+template <>
+bool block_whole_in_range<double>(const double* v, std::size_t block, double last)
+{
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d top = _mm_set1_pd(last);
+    __m128d all = _mm_cmpeq_pd(one, one);
+    for (std::size_t b = 0; b < block; b += 2) {
+        const __m128d x = _mm_loadu_pd(v + b);
+        const __m128d in_range = _mm_and_pd(_mm_cmpge_pd(x, one), _mm_cmple_pd(x, top));
+        const __m128d inside = _mm_or_pd(_mm_and_pd(in_range, x), _mm_andnot_pd(in_range, one));
+        const __m128d whole = _mm_cmpeq_pd(_mm_cvtepi32_pd(_mm_cvttpd_epi32(inside)), x);
+        all = _mm_and_pd(all, _mm_and_pd(in_range, whole));
+    }
+    return _mm_movemask_pd(all) == 3;
+}
+#endif
+
 // Position of the first entry that is not a whole number from 1 to
-// n_pixels, or count when there is none. Every int32 is exact as a double,
-// so one test serves both classes; NaN fails it. Within the range the
-// conversion to int32 is defined and drops the fraction: a whole number is
-// one that it leaves unchanged (cheaper than a call of trunc).
+// n_pixels, or count when there is none. Blocks of entries are tested
+// without a branch per entry; the first block that fails is searched entry
+// by entry.
 template <typename T>
 std::size_t first_bad_entry(const T* v, std::size_t count, std::int32_t n_pixels)
 {
     const double last = static_cast<double>(n_pixels);
-    for (std::size_t k = 0; k < count; ++k) {
-        const double x = static_cast<double>(v[k]);
-        if (!(x >= 1.0 && x <= last &&
-              static_cast<double>(static_cast<std::int32_t>(x)) == x))
+    const std::size_t block = 256;
+    std::size_t k = 0;
+    while (k + block <= count && block_whole_in_range(v + k, block, last))
+        k += block;
+    for (; k < count; ++k)
+        if (!whole_in_range(static_cast<double>(v[k]), last))
             return k;
-    }
     return count;
 }
 

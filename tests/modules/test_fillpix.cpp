@@ -387,6 +387,20 @@ mxArray* double_nan() { return double_entries({1, 2, nan_value}); }
 mxArray* double_inf() { return double_entries({inf}); }
 mxArray* double_minus_inf() { return double_entries({4, -inf}); }
 mxArray* double_huge() { return double_entries({1e300}); }
+// Lists longer than the blocks in which the entries are checked: the first
+// bad entry is still the one named, in any block and at either end of one.
+mxArray* long_entries(std::size_t count, std::size_t bad_position, double bad_value)
+{
+    std::vector<double> v(count);
+    for (std::size_t k = 0; k < count; ++k)
+        v[k] = static_cast<double>(k % 20 + 1);
+    v[bad_position - 1] = bad_value;
+    v[count - 1] = 0.0;  // a later bad entry, never named
+    return mex_host_double(1, count, v.data());
+}
+mxArray* long_fraction() { return long_entries(700, 530, 7.5); }
+mxArray* long_nan_block_end() { return long_entries(700, 256, nan_value); }
+mxArray* long_beyond_block_start() { return long_entries(700, 513, 21.0); }
 mxArray* matrix_bad()
 {
     const double v[] = {1, 2, 3, 4, 0, 6};  // 2 x 3: the fifth in storage order
@@ -453,6 +467,10 @@ const bad_case bad_cases[] = {
     {IN_DATA_IDX, double_minus_inf, "fillpix:badIndex", entry_error("data_idx", "(2) is -Inf")},
     {IN_REGION_IDX, double_huge, "fillpix:badIndex", entry_error("region_idx", "(1) is 1e+300")},
     {IN_DATA_IDX, matrix_bad, "fillpix:badIndex", entry_error("data_idx", "(5) is 0")},
+    {IN_REGION_IDX, long_fraction, "fillpix:badIndex", entry_error("region_idx", "(530) is 7.5")},
+    {IN_DATA_IDX, long_nan_block_end, "fillpix:badIndex", entry_error("data_idx", "(256) is NaN")},
+    {IN_REGION_IDX, long_beyond_block_start, "fillpix:badIndex",
+     entry_error("region_idx", "(513) is 21")},
     {IN_REGION_IDX, logical_list, "fillpix:badIndex", class_error("region_idx", "a logical array")},
     {IN_DATA_IDX, single_list, "fillpix:badIndex", class_error("data_idx", "a single array")},
     {IN_REGION_IDX, int8_list, "fillpix:badIndex", class_error("region_idx", "an int8 array")},
