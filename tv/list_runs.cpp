@@ -12,16 +12,22 @@ bool continues(const std::int32_t* idx, std::int32_t k)
 
 } // namespace
 
+// The entries k in [from, to) after which a run ends, to <= count - 1:
+// a sum of flags with no branch, which the compiler can vectorise; the
+// entries are pixel indices, so idx[k] + 1 does not overflow.
+std::int32_t breaks_in(const std::int32_t* idx, std::int32_t from, std::int32_t to)
+{
+    std::int32_t breaks = 0;
+    for (std::int32_t k = from; k < to; ++k)
+        breaks += idx[k + 1] != idx[k] + 1;
+    return breaks;
+}
+
 std::int32_t count_runs(const std::int32_t* idx, std::int32_t count)
 {
     if (count <= 0)
         return 0;
-    // A sum of flags with no branch, which the compiler can vectorise; the
-    // entries are pixel indices, so idx[k] + 1 does not overflow.
-    std::int32_t breaks = 0;
-    for (std::int32_t k = 0; k + 1 < count; ++k)
-        breaks += idx[k + 1] != idx[k] + 1;
-    return breaks + 1;
+    return breaks_in(idx, 0, count - 1) + 1;
 }
 
 list_runs runs_of(const std::int32_t* idx, std::int32_t count, std::int32_t runs,
@@ -34,11 +40,19 @@ list_runs runs_of(const std::int32_t* idx, std::int32_t count, std::int32_t runs
     first[0] = 0;
     pixel[0] = idx[0];
     std::int32_t r = 1;
-    for (std::int32_t k = 1; k < count; ++k) {
-        if (!continues(idx, k - 1)) {
-            first[r] = k;
-            pixel[r] = idx[k];
-            ++r;
+    // Blocks without a break, the usual case in long runs, are skipped
+    // after one branch-free count; the others are walked entry by entry.
+    const std::int32_t block = 256;
+    for (std::int32_t from = 0; from < count - 1; from += block) {
+        const std::int32_t to = count - 1 - from > block ? from + block : count - 1;
+        if (breaks_in(idx, from, to) == 0)
+            continue;
+        for (std::int32_t k = from; k < to; ++k) {
+            if (!continues(idx, k)) {
+                first[r] = k + 1;
+                pixel[r] = idx[k + 1];
+                ++r;
+            }
         }
     }
     first[runs] = count;
