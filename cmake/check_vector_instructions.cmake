@@ -1,40 +1,57 @@
-# Fails unless the disassembly of every given object holds each of the given
-# instructions: the check that the kernels were built as vector code for the
-# target (on aarch64, NEON on two-double registers) rather than as scalar
-# code, which would give the same bits, only slower.
+# Fails unless the kernels of a static library were built as vector code
+# for the target (on aarch64, NEON on two-double registers) rather than as
+# scalar code, which would give the same bits, only slower.
 #
-#   cmake -DOBJDUMP=<objdump> -DOBJECTS=<file;file...>
-#         -DINSTRUCTIONS=<regex;regex...> -P check_vector_instructions.cmake
+#   cmake -DOBJDUMP=<objdump> -DLIBRARY=<static library>
+#         -DMEMBERS=<object;object...> -DVECTOR=<regex>
+#         [-DINSTRUCTIONS=<regex;regex...>] -P check_vector_instructions.cmake
 #
-# Each regular expression is matched against the instruction text objdump
-# prints after the address (mnemonic and operands, tab-separated).
+# Every listed member object of the library (the kernel sources) must hold
+# an instruction matching VECTOR, and the library as a whole each of
+# INSTRUCTIONS. The regular expressions are matched against the instruction
+# text objdump prints after the address (mnemonic and operands).
 cmake_minimum_required(VERSION 3.18)
 
-if(NOT OBJDUMP OR NOT OBJECTS OR NOT INSTRUCTIONS)
-  message(FATAL_ERROR "usage: cmake -DOBJDUMP=<objdump> -DOBJECTS=<files> "
-                      "-DINSTRUCTIONS=<regexes> -P ${CMAKE_CURRENT_LIST_FILE}")
+if(NOT OBJDUMP OR NOT LIBRARY OR NOT MEMBERS OR NOT VECTOR)
+  message(FATAL_ERROR "usage: cmake -DOBJDUMP=<objdump> -DLIBRARY=<library> -DMEMBERS=<objects> "
+                      "-DVECTOR=<regex> [-DINSTRUCTIONS=<regexes>] -P ${CMAKE_CURRENT_LIST_FILE}")
+endif()
+
+execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn "${LIBRARY}"
+                OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -d ${LIBRARY} failed: ${errors}")
 endif()
 
 set(missing "")
-foreach(object IN LISTS OBJECTS)
-  execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn "${object}"
-                  OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${OBJDUMP} -d ${object} failed: ${errors}")
+foreach(instruction IN LISTS INSTRUCTIONS)
+  string(REGEX MATCHALL ":\t${instruction}" hits "${listing}")
+  list(LENGTH hits count)
+  message("${LIBRARY}: ${count} x ${instruction}")
+  if(count EQUAL 0)
+    list(APPEND missing "${LIBRARY}: no ${instruction}")
   endif()
-  set(report "")
-  foreach(instruction IN LISTS INSTRUCTIONS)
-    string(REGEX MATCHALL ":\t${instruction}" hits "${listing}")
-    list(LENGTH hits count)
-    string(APPEND report " ${instruction}: ${count}")
-    if(count EQUAL 0)
-      list(APPEND missing "${object}: no ${instruction}")
-    endif()
-  endforeach()
-  message("${object}:${report}")
+endforeach()
+
+# objdump starts each member's listing with "<member>:     file format ...".
+foreach(member IN LISTS MEMBERS)
+  string(FIND "${listing}" "\n${member}:     file format" start)
+  if(start EQUAL -1)
+    list(APPEND missing "${member}: not a member of ${LIBRARY}")
+    continue()
+  endif()
+  math(EXPR start "${start} + 1")
+  string(SUBSTRING "${listing}" ${start} -1 rest)
+  string(REGEX REPLACE "\n[^\n]+:     file format .*" "" code "${rest}")
+  string(REGEX MATCHALL ":\t${VECTOR}" hits "${code}")
+  list(LENGTH hits count)
+  message("${member}: ${count} vector instructions")
+  if(count EQUAL 0)
+    list(APPEND missing "${member}: no vector instruction (${VECTOR})")
+  endif()
 endforeach()
 
 if(missing)
   string(REPLACE ";" "\n  " missing "${missing}")
-  message(FATAL_ERROR "VECTOR INSTRUCTIONS MISSING, the kernels were built as scalar code:\n  ${missing}")
+  message(FATAL_ERROR "KERNELS BUILT AS SCALAR CODE:\n  ${missing}")
 endif()
