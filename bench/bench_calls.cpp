@@ -74,9 +74,9 @@ double now_ms()
 // after the clock stops, as a host keeps them for the caller.
 double timed_call(mex_entry entry, const std::vector<mxArray*>& inputs)
 {
-    std::vector<const mxArray*> prhs(inputs.begin(), inputs.end());
+    const mxArray* const* prhs = inputs.data();
     const double start = now_ms();
-    mex_call_result r = mex_host_call(entry, 3, prhs.data(), static_cast<int>(prhs.size()));
+    mex_call_result r = mex_host_call(entry, 3, prhs, static_cast<int>(inputs.size()));
     const double t = now_ms() - start;
     if (r.raised) {
         std::fprintf(stderr, "call raised %s: %s\n", r.error_id.c_str(),
@@ -88,9 +88,28 @@ double timed_call(mex_entry entry, const std::vector<mxArray*>& inputs)
     return t;
 }
 
-struct inputs_of_problem {
-    std::vector<mxArray*> denoise, fixed, ball;
-};
+// The inputs of a call with the given tol and max_iter (L = 8 / eps).
+std::vector<mxArray*> denoise_inputs(const problem& p, double tol, double cap)
+{
+    return {mex_host_double(p.side, p.side, p.f.data()), mex_host_scalar(p.alpha),
+            mex_host_scalar(tol), mex_host_scalar(800.0), mex_host_scalar(0.01),
+            mex_host_scalar(cap), mex_host_scalar(1.0)};
+}
+
+std::vector<mxArray*> fillpix_inputs(const problem& p, double tol, double cap,
+                                     double data_radius)
+{
+    return {mex_host_double(p.side, p.side, p.f_block.data()),
+            mex_host_double(p.region.size(), 1, p.region.data()),
+            mex_host_double(p.data.size(), 1, p.data.data()),
+            mex_host_scalar(data_radius),
+            mex_host_scalar(p.region_radius),
+            mex_host_scalar(p.centre),
+            mex_host_scalar(tol),
+            mex_host_scalar(800.0),
+            mex_host_scalar(0.01),
+            mex_host_scalar(cap)};
+}
 
 enum { CALL_DENOISE, CALL_FIXED, CALL_BALL, N_CALLS };
 const char* const call_names[N_CALLS] = {"calmpix", "fillpix fixed", "fillpix ball"};
@@ -153,26 +172,11 @@ int main(int argc, char** argv)
                 t = now_ms() - start;
                 mex_host_destroy(copy);
             } else {
-                std::vector<mxArray*> in;
-                const double cap = a.cap;
-                const mwSize n_region = p.region.size(), n_data = p.data.size();
-                if (a.call == CALL_DENOISE) {
-                    in = {mex_host_double(p.side, p.side, p.f.data()), mex_host_scalar(p.alpha),
-                          mex_host_scalar(no_tol), mex_host_scalar(800.0),
-                          mex_host_scalar(0.01), mex_host_scalar(cap), mex_host_scalar(1.0)};
-                } else {
-                    const double data_radius = a.call == CALL_FIXED ? 0.0 : p.data_radius;
-                    in = {mex_host_double(p.side, p.side, p.f_block.data()),
-                          mex_host_double(n_region, 1, p.region.data()),
-                          mex_host_double(n_data, 1, p.data.data()),
-                          mex_host_scalar(data_radius),
-                          mex_host_scalar(p.region_radius),
-                          mex_host_scalar(p.centre),
-                          mex_host_scalar(no_tol),
-                          mex_host_scalar(800.0),
-                          mex_host_scalar(0.01),
-                          mex_host_scalar(cap)};
-                }
+                const std::vector<mxArray*> in =
+                    a.call == CALL_DENOISE
+                        ? denoise_inputs(p, no_tol, a.cap)
+                        : fillpix_inputs(p, no_tol, a.cap,
+                                         a.call == CALL_FIXED ? 0.0 : p.data_radius);
                 t = timed_call(a.call == CALL_DENOISE ? calmpix.entry : fillpix.entry, in);
                 for (mxArray* x : in)
                     mex_host_destroy(x);
