@@ -19,9 +19,10 @@
 //     PIXTV_END_AVX2
 //     #endif
 //
-// The source opens `namespace PIXTV_KERNEL_NS { using namespace
-// PIXTV_LANES4_NS;`, so that each copy has names of its own and the
-// operations of its instruction set. Every other header a kernel source
+// The source opens `namespace PIXTV_KERNEL_NS { namespace { using
+// namespace PIXTV_LANES4_NS;`, so that each copy has names of its own, of
+// internal linkage as kernels always had (GCC optimises them better so),
+// and the operations of its instruction set. Every other header a kernel source
 // needs is included before the first region: a function defined inside a
 // region is compiled for its instruction set, and an inline function of a
 // header compiled there could be merged with the baseline copy of another
