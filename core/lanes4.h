@@ -21,9 +21,9 @@
 // crosses a call that is not inlined: outside AVX code a 32-byte vector's
 // calling convention differs from that of AVX code.
 //
-// The square root and the prefetch have a line per instruction set.
+// The square root has a line per instruction set.
 
-// ---- the type, once per file -------------------------------------------------
+// ---- once per file: the includes and the vectors underneath -----------------
 #if !defined(PIXTV_LANES4_TYPE)
 #define PIXTV_LANES4_TYPE 1
 
