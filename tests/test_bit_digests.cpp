@@ -406,7 +406,7 @@ TEST(BitDigests, EveryKernelSetGivesTheRecordedBits)
     }
 }
 
-#if defined(__aarch64__)
+#if defined(__aarch64__) && !defined(PIXTV_LANES4_PLAIN)
 // NEON is part of every aarch64 CPU, and the sets for the architecture's
 // baseline ("portable") are built for it there (build.neon_kernels_in_tv
 // and build.neon_kernels_in_core check their instructions): every solver
