@@ -70,6 +70,18 @@ typedef long long lanes4_bits2 __attribute__((vector_size(16)));
 // cost a cycle of latency on their way into the floating-point units.)
 typedef double lanes4_unaligned4 __attribute__((vector_size(32), aligned(8), may_alias));
 typedef double lanes4_unaligned2 __attribute__((vector_size(16), aligned(8), may_alias));
+
+// Lanes of a and b picked by number (0 .. lanes-1 from a, then those of b).
+// Clang and GCC from 12 on have __builtin_shufflevector; older GCC (still
+// common on Linux, and among the compilers MATLAB supports) has only
+// __builtin_shuffle, which takes the numbers as a vector.
+#if defined(__clang__) || __GNUC__ >= 12
+#define PIXTV_SHUFFLE4(a, b, i, j, k, l) __builtin_shufflevector(a, b, i, j, k, l)
+#define PIXTV_SHUFFLE2(a, b, i, j) __builtin_shufflevector(a, b, i, j)
+#else
+#define PIXTV_SHUFFLE4(a, b, i, j, k, l) __builtin_shuffle(a, b, lanes4_bits4{i, j, k, l})
+#define PIXTV_SHUFFLE2(a, b, i, j) __builtin_shuffle(a, b, lanes4_bits2{i, j})
+#endif
 #endif
 
 #endif  // PIXTV_LANES4_TYPE
@@ -113,7 +125,7 @@ PIXTV_LANES4_INLINE lanes4 select4(mask4 m, lanes4 a, lanes4 b) { return m ? a :
 // before it, the first lane the last of prev.
 PIXTV_LANES4_INLINE lanes4 shift_in4(lanes4 prev, lanes4 cur)
 {
-    return __builtin_shufflevector(prev, cur, 3, 4, 5, 6);
+    return PIXTV_SHUFFLE4(prev, cur, 3, 4, 5, 6);
 }
 
 struct lanes4x4 {
@@ -123,14 +135,14 @@ struct lanes4x4 {
 // Rows a, b, c, d as columns: e0 = (a[0], b[0], c[0], d[0]), and so on.
 PIXTV_LANES4_INLINE lanes4x4 transpose4(lanes4 a, lanes4 b, lanes4 c, lanes4 d)
 {
-    const lanes4 lo_ab = __builtin_shufflevector(a, b, 0, 4, 2, 6);  // a0 b0 a2 b2
-    const lanes4 hi_ab = __builtin_shufflevector(a, b, 1, 5, 3, 7);  // a1 b1 a3 b3
-    const lanes4 lo_cd = __builtin_shufflevector(c, d, 0, 4, 2, 6);  // c0 d0 c2 d2
-    const lanes4 hi_cd = __builtin_shufflevector(c, d, 1, 5, 3, 7);  // c1 d1 c3 d3
-    return lanes4x4{__builtin_shufflevector(lo_ab, lo_cd, 0, 1, 4, 5),
-                    __builtin_shufflevector(hi_ab, hi_cd, 0, 1, 4, 5),
-                    __builtin_shufflevector(lo_ab, lo_cd, 2, 3, 6, 7),
-                    __builtin_shufflevector(hi_ab, hi_cd, 2, 3, 6, 7)};
+    const lanes4 lo_ab = PIXTV_SHUFFLE4(a, b, 0, 4, 2, 6);  // a0 b0 a2 b2
+    const lanes4 hi_ab = PIXTV_SHUFFLE4(a, b, 1, 5, 3, 7);  // a1 b1 a3 b3
+    const lanes4 lo_cd = PIXTV_SHUFFLE4(c, d, 0, 4, 2, 6);  // c0 d0 c2 d2
+    const lanes4 hi_cd = PIXTV_SHUFFLE4(c, d, 1, 5, 3, 7);  // c1 d1 c3 d3
+    return lanes4x4{PIXTV_SHUFFLE4(lo_ab, lo_cd, 0, 1, 4, 5),
+                    PIXTV_SHUFFLE4(hi_ab, hi_cd, 0, 1, 4, 5),
+                    PIXTV_SHUFFLE4(lo_ab, lo_cd, 2, 3, 6, 7),
+                    PIXTV_SHUFFLE4(hi_ab, hi_cd, 2, 3, 6, 7)};
 }
 
 PIXTV_LANES4_INLINE lanes4 sqrt4(lanes4 v) { return _mm256_sqrt_pd(v); }
@@ -189,8 +201,8 @@ PIXTV_LANES4_INLINE lanes4 select4(mask4 m, lanes4 a, lanes4 b)
 
 PIXTV_LANES4_INLINE lanes4 shift_in4(lanes4 prev, lanes4 cur)
 {
-    return lanes4{__builtin_shufflevector(prev.hi, cur.lo, 1, 2),
-                  __builtin_shufflevector(cur.lo, cur.hi, 1, 2)};
+    return lanes4{PIXTV_SHUFFLE2(prev.hi, cur.lo, 1, 2),
+                  PIXTV_SHUFFLE2(cur.lo, cur.hi, 1, 2)};
 }
 
 struct lanes4x4 {
@@ -199,14 +211,14 @@ struct lanes4x4 {
 
 PIXTV_LANES4_INLINE lanes4x4 transpose4(lanes4 a, lanes4 b, lanes4 c, lanes4 d)
 {
-    return lanes4x4{{__builtin_shufflevector(a.lo, b.lo, 0, 2),
-                     __builtin_shufflevector(c.lo, d.lo, 0, 2)},
-                    {__builtin_shufflevector(a.lo, b.lo, 1, 3),
-                     __builtin_shufflevector(c.lo, d.lo, 1, 3)},
-                    {__builtin_shufflevector(a.hi, b.hi, 0, 2),
-                     __builtin_shufflevector(c.hi, d.hi, 0, 2)},
-                    {__builtin_shufflevector(a.hi, b.hi, 1, 3),
-                     __builtin_shufflevector(c.hi, d.hi, 1, 3)}};
+    return lanes4x4{{PIXTV_SHUFFLE2(a.lo, b.lo, 0, 2),
+                     PIXTV_SHUFFLE2(c.lo, d.lo, 0, 2)},
+                    {PIXTV_SHUFFLE2(a.lo, b.lo, 1, 3),
+                     PIXTV_SHUFFLE2(c.lo, d.lo, 1, 3)},
+                    {PIXTV_SHUFFLE2(a.hi, b.hi, 0, 2),
+                     PIXTV_SHUFFLE2(c.hi, d.hi, 0, 2)},
+                    {PIXTV_SHUFFLE2(a.hi, b.hi, 1, 3),
+                     PIXTV_SHUFFLE2(c.hi, d.hi, 1, 3)}};
 }
 
 PIXTV_LANES4_INLINE lanes4_vector2 sqrt2(lanes4_vector2 v)
