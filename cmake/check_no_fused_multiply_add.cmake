@@ -29,7 +29,8 @@ foreach(object IN LISTS OBJECTS)
   endif()
   # An empty listing would pass any object: a format objdump cannot read
   # must not look like a clean one.
-  string(REGEX MATCHALL "\n[ ]*[0-9a-f]+:\t" lines "${listing}")
+  # GNU objdump puts a tab after the address, llvm-objdump blanks first.
+  string(REGEX MATCHALL "\n[ ]*[0-9a-f]+:[ ]*\t" lines "${listing}")
   list(LENGTH lines count)
   if(count EQUAL 0)
     message(FATAL_ERROR "${object}: ${OBJDUMP} listed no instructions")
