@@ -19,8 +19,6 @@
 
 namespace {
 
-const std::size_t MiB = std::size_t(1) << 20;
-
 // 2048 x 2048 doubles: 32 MiB an image.
 const mwSize side = 2048;
 const std::size_t image_bytes = side * side * sizeof(double);
