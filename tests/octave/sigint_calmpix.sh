@@ -7,30 +7,8 @@ set -u
 octave=$1
 module_dir=$2
 script_dir=$3
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
-
-"$octave" --no-gui --norc --no-window-system --path "$module_dir" \
-    "$script_dir/sigint_calmpix.m" >"$out" 2>&1 &
-pid=$!
-
-fail() {
-    echo "FAIL: $1"
-    echo "---- octave output ----"
-    cat "$out"
-    kill -KILL "$pid" 2>/dev/null
-    exit 1
-}
-
-# Waits for a marker line; gives up after a minute (a hung process).
-wait_for() {
-    for _ in $(seq 1 600); do
-        grep -q "^$1" "$out" && return 0
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/octave_in_background.bash"
+run_octave_in_background "$octave" "$module_dir" "$script_dir/sigint_calmpix.m"
 
 wait_for SOLVING || fail "octave did not start the solve"
 sleep 0.2  # let the solve get past its first iterations
