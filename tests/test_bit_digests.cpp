@@ -37,6 +37,7 @@
 #include "core/trp_solve_weighted.h"
 #include "tests/support/capture_sink.h"
 #include "tests/support/images.h"
+#include "tests/support/kernel_sets.h"
 #include "tv/denoise_sweep.h"
 #include "tv/inpaint_sweep.h"
 #include "tv/solve_denoise.h"
@@ -307,36 +308,13 @@ digest_lines read_record(const std::string& path)
     return record;
 }
 
-// PIXTV_KERNELS for as long as the object lives; unset again at its end.
-class forced_kernels {
-public:
-    explicit forced_kernels(const char* name) { set(name); }
-    ~forced_kernels() { set(nullptr); }
-    forced_kernels(const forced_kernels&) = delete;
-    forced_kernels& operator=(const forced_kernels&) = delete;
-
-private:
-    static void set(const char* name)
-    {
-#if defined(_WIN32)
-        _putenv_s("PIXTV_KERNELS", name ? name : "");
-#else
-        if (name)
-            setenv("PIXTV_KERNELS", name, 1);
-        else
-            unsetenv("PIXTV_KERNELS");
-#endif
-    }
-};
-
 // The names of the sets of a table that this CPU runs.
 template <typename Kernels>
-std::vector<std::string> runnable_sets(const kernel_table<Kernels>& table)
+std::vector<std::string> runnable_set_names(const kernel_table<Kernels>& table)
 {
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < table.count; ++i)
-        if (cpu_runs(table.sets[i].needs))
-            names.push_back(table.sets[i].name);
+    for (const kernel_set<Kernels>& set : runnable_sets(table))
+        names.push_back(set.name);
     return names;
 }
 
@@ -361,9 +339,9 @@ struct case_group {
 
 std::vector<case_group> case_groups()
 {
-    return {{"denoising", denoise_cases, runnable_sets(denoise_kernel_table())},
-            {"inpainting", inpaint_cases, runnable_sets(inpaint_kernel_table())},
-            {"trust-region", trp_cases, runnable_sets(trp_kernel_table())}};
+    return {{"denoising", denoise_cases, runnable_set_names(denoise_kernel_table())},
+            {"inpainting", inpaint_cases, runnable_set_names(inpaint_kernel_table())},
+            {"trust-region", trp_cases, runnable_set_names(trp_kernel_table())}};
 }
 
 TEST(BitDigests, EveryCaseMatchesTheRecordedBits)

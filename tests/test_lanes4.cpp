@@ -14,6 +14,7 @@
 #include "core/lanes4.h"
 #include "tests/support/bits.h"
 #include "tests/support/capture_sink.h"
+#include "tests/support/kernel_sets.h"
 #include "tests/support/solve_compare.h"
 
 namespace {
@@ -115,26 +116,6 @@ TEST(Lanes4, EveryOperationGivesTheScalarBits)
     }
 }
 
-// PIXTV_KERNELS for the duration of a test; unset again at its end.
-class ForcedKernels {
-public:
-    explicit ForcedKernels(const char* name) { set(name); }
-    ~ForcedKernels() { set(nullptr); }
-
-private:
-    static void set(const char* name)
-    {
-#if defined(_WIN32)
-        _putenv_s("PIXTV_KERNELS", name ? name : "");
-#else
-        if (name)
-            setenv("PIXTV_KERNELS", name, 1);
-        else
-            unsetenv("PIXTV_KERNELS");
-#endif
-    }
-};
-
 const kernel_set<int> table_sets[] = {
     {"avx2", kernel_need::avx2, 1},
     {"portable", kernel_need::baseline, 2},
@@ -146,11 +127,11 @@ TEST(KernelSets, TheFirstSetTheCpuRunsUnlessOneIsNamed)
     clear_captured_output();
     EXPECT_EQ(chosen_kernel_set(table).kernels, cpu_runs(kernel_need::avx2) ? 1 : 2);
     {
-        ForcedKernels forced("portable");
+        const forced_kernels forced("portable");
         EXPECT_EQ(chosen_kernel_set(table).kernels, 2);
     }
     {
-        ForcedKernels forced("");
+        const forced_kernels forced("");
         EXPECT_EQ(chosen_kernel_set(table).kernels, cpu_runs(kernel_need::avx2) ? 1 : 2);
     }
     EXPECT_EQ(captured_output(), "");
@@ -161,7 +142,7 @@ TEST(KernelSets, ANameThatCannotRunIsReportedAndTheUsualChoiceStands)
     const int usual = cpu_runs(kernel_need::avx2) ? 1 : 2;
     {
         clear_captured_output();
-        ForcedKernels forced("sse9");
+        const forced_kernels forced("sse9");
         EXPECT_EQ(chosen_kernel_set(table).kernels, usual);
         EXPECT_EQ(captured_output(), std::string("PIXTV_KERNELS=sse9: no such test kernel set "
                                                  "(avx2, portable); using ") +
@@ -170,7 +151,7 @@ TEST(KernelSets, ANameThatCannotRunIsReportedAndTheUsualChoiceStands)
     }
     if (!cpu_runs(kernel_need::avx2)) {
         clear_captured_output();
-        ForcedKernels forced("avx2");
+        const forced_kernels forced("avx2");
         EXPECT_EQ(chosen_kernel_set(table).kernels, 2);
         EXPECT_EQ(captured_output(),
                   "PIXTV_KERNELS=avx2: this CPU cannot run that test kernel set; using "
