@@ -18,6 +18,7 @@ from setuptools import setup
 
 ROUNDING_OPTIONS = re.compile(
     r"fast-math|Ofast|unsafe-math-optimizations|associative-math|reciprocal-math"
+    r"|finite-math-only|no-signed-zeros|fp-model=(fast|aggressive)"
     r"|fp-contract=(fast|on)|[-/]fp:fast")
 
 

@@ -33,7 +33,10 @@ SETUP = os.path.join(os.path.dirname(__file__), "..", "..", "setup.py")
 @pytest.mark.parametrize("variable, flags", [("CFLAGS", "-O2 -ffast-math"),
                                              ("CXXFLAGS", "-Ofast"),
                                              ("CPPFLAGS", "-funsafe-math-optimizations"),
-                                             ("CFLAGS", "-ffp-contract=fast")])
+                                             ("CFLAGS", "-ffp-contract=fast"),
+                                             ("CXXFLAGS", "-ffinite-math-only"),
+                                             ("CFLAGS", "-fno-signed-zeros"),
+                                             ("CXXFLAGS", "-ffp-model=fast")])
 def test_build_refuses_rounding_options(variable, flags):
     """A build whose flags would relax IEEE arithmetic stops before it
     compiles anything, and says why."""
