@@ -1,6 +1,7 @@
 // pixtv._solvers: the solvers as the Python package calls them.
 //
-// The functions here take what pixtv/__init__.py prepares: float64 arrays in
+// The functions here take what the functions of the package prepare
+// (pixtv/_denoise.py, _inpaint.py, _ballstep.py): float64 arrays in
 // column order, 0-based int32 pixel lists in column order and plain numbers.
 // They check that much again, since nothing keeps a caller from importing
 // this module directly, then release the interpreter's lock for the solve:
