@@ -3,10 +3,11 @@
 #include "host/message_sink.h"
 
 #include <cstdarg>
-#include <cstdio>
-#include <vector>
+#include <string>
 
 #include "mex.h"
+
+#include "host/format_text.h"
 
 void host_print(const char* format, ...)
 {
@@ -14,16 +15,10 @@ void host_print(const char* format, ...)
     // over as one string.
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length > 0) {
-        std::vector<char> text(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(text.data(), text.size(), format, args);
-        mexPrintf("%s", text.data());
-    }
+    const std::string text = format_text(format, args);
     va_end(args);
+    if (!text.empty())
+        mexPrintf("%s", text.c_str());
 }
 
 void host_flush()

@@ -8,26 +8,13 @@
 
 #include "host/embedded/host_state.h"
 #include "host/embedded/mex_host.h"
+#include "host/format_text.h"
 
 namespace {
 
 std::string output;
 std::string trace;
 int flushes = 0;
-
-std::string format_text(const char* format, va_list args)
-{
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length <= 0)
-        return std::string();
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::vsnprintf(&text[0], text.size(), format, args);
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
 
 }  // namespace
 

@@ -9,8 +9,9 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <vector>
+#include <string>
 
+#include "host/format_text.h"
 #include "host/message_sink.h"
 
 namespace {
@@ -47,16 +48,10 @@ void host_print(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length > 0) {
-        std::vector<char> text(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(text.data(), text.size(), format, args);
-        call_stderr("write", text.data());
-    }
+    const std::string text = format_text(format, args);
     va_end(args);
+    if (!text.empty())
+        call_stderr("write", text.c_str());
 }
 
 void host_flush()

@@ -1,9 +1,8 @@
 #include "tests/support/capture_sink.h"
 
 #include <cstdarg>
-#include <cstdio>
-#include <vector>
 
+#include "host/format_text.h"
 #include "host/message_sink.h"
 
 namespace {
@@ -16,17 +15,10 @@ void host_print(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length > 0) {
-        std::vector<char> text(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(text.data(), text.size(), format, args);
-        output.append(text.data(), static_cast<std::size_t>(length));
-        trace.append(text.data(), static_cast<std::size_t>(length));
-    }
+    const std::string text = format_text(format, args);
     va_end(args);
+    output += text;
+    trace += text;
 }
 
 void host_flush()
