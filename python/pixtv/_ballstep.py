@@ -33,14 +33,17 @@ def ballstep(g, lam, delta):
     Returns x, the minimiser: a float64 array of g's shape. An empty g
     gives an empty x.
 
-    The solve always runs the same fixed number of steps; it cannot be
-    interrupted (it is short) and has no tolerance. When the Newton steps end
-    with norm(x)**2 more than 1e-7 below delta, ballstep writes "Inaccurate
-    TRP solution. Proceed with care." to sys.stderr and returns x as it is:
-    check the result before use. NaN in g or lam, or a g of zeros with
-    min(lam) <= 0, gives NaN in x. The arithmetic follows a fixed order: the
-    result equals the MEX module's for the same inputs, bit for bit. The
-    solve runs with the interpreter's lock released.
+    The solve always runs the same fixed number of steps and has no
+    tolerance. It takes about 50 ms per million elements of g when the bound
+    is active (the Newton steps run), about half that when g/lam lies inside
+    the ball. Ctrl-C does not end it: Python acts on it once ballstep
+    returns. When the Newton steps end with norm(x)**2 more than 1e-7 below
+    delta, ballstep writes "Inaccurate TRP solution. Proceed with care." to
+    sys.stderr and returns x as it is: check the result before use. NaN in g
+    or lam, or a g of zeros with min(lam) <= 0, gives NaN in x. The
+    arithmetic follows a fixed order: the result equals the MEX module's for
+    the same inputs, bit for bit. The solve runs with the interpreter's lock
+    released.
 
     Raises (the inputs are unchanged):
       TypeError    g or lam is not an array of real floating type, or delta
