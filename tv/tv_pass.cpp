@@ -24,27 +24,15 @@ PIXTV_BEGIN_AVX2
 #undef PIXTV_KERNEL_SET_AVX2
 #undef PIXTV_KERNEL_SET
 PIXTV_END_AVX2
-
-double tv_pass_avx2(const double* u, std::int32_t M, std::int32_t N, double eps, double* grad,
-                    double* diff_scratch)
-{
-    return kernels_avx2::tv_pass_lanes(u, M, N, eps, grad, diff_scratch);
-}
 #endif
-
-double tv_pass_portable(const double* u, std::int32_t M, std::int32_t N, double eps,
-                        double* grad, double* diff_scratch)
-{
-    return kernels_portable::tv_pass_lanes(u, M, N, eps, grad, diff_scratch);
-}
 
 kernel_table<tv_pass_fn> tv_pass_kernel_table()
 {
     static const kernel_set<tv_pass_fn> sets[] = {
 #if defined(PIXTV_HAVE_AVX2_SET)
-        {"avx2", kernel_need::avx2, tv_pass_avx2},
+        {"avx2", kernel_need::avx2, kernels_avx2::tv_pass_lanes},
 #endif
-        {"portable", kernel_need::baseline, tv_pass_portable},
+        {"portable", kernel_need::baseline, kernels_portable::tv_pass_lanes},
     };
     return kernel_table<tv_pass_fn>{"tv_pass", sets, sizeof sets / sizeof sets[0]};
 }

@@ -6,21 +6,14 @@
 #include <cstdint>
 
 #include "core/kernel_sets.h"
-#include "core/kernel_target.h"
 
 using tv_pass_fn = double (*)(const double* u, std::int32_t M, std::int32_t N, double eps,
                               double* grad, double* diff_scratch);
 
 // tv_pass's kernel sets ("avx2", "portable"); tv_pass takes one per call.
+// Each works on four terms of a column at a time and forms each gradient
+// entry once from its contributions, in the same order (see
+// tv/tv_terms_each_set.h); diff_scratch is not used. The portable set runs
+// on any CPU of the architecture, the AVX2 set only where the CPU reports
+// AVX2.
 kernel_table<tv_pass_fn> tv_pass_kernel_table();
-
-// Four terms of a column at a time; each gradient entry is formed once from
-// its contributions, in the same order (see tv/tv_terms_each_set.h).
-// diff_scratch is not used. The portable set runs on any CPU of the
-// architecture, the AVX2 set only where the CPU reports AVX2.
-double tv_pass_portable(const double* u, std::int32_t M, std::int32_t N, double eps,
-                        double* grad, double* diff_scratch);
-#if defined(PIXTV_HAVE_AVX2_SET)
-double tv_pass_avx2(const double* u, std::int32_t M, std::int32_t N, double eps,
-                    double* grad, double* diff_scratch);
-#endif
