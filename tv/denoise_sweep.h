@@ -66,10 +66,13 @@ inline std::size_t denoise_column_doubles(std::int32_t rows)
     return rows > 0 ? static_cast<std::size_t>(rows) : 0;
 }
 
-// One iteration: the pending blend into u, then the evaluation of u. acc
-// and tmp are updated with weight a_i even if the caller's stopping test
-// then ends the solve (it discards them).
-using denoise_sweep_fn = void (*)(double* u, const double* f, const denoise_work& work,
+// One iteration: the pending blend into u, then the evaluation of the
+// iterate: u after a blend, else u_in (the iterate as it stands: u itself,
+// or f before any blend has written u, which then is neither read nor
+// written). acc and tmp are updated with weight a_i even if the caller's
+// stopping test then ends the solve (it discards them).
+using denoise_sweep_fn = void (*)(double* u, const double* u_in, const double* f,
+                                  const denoise_work& work,
                                   denoise_shape shape, double eps, double L, double neg_L,
                                   double a_i, const denoise_blend& blend, denoise_sums& sums);
 
@@ -86,14 +89,16 @@ struct denoise_kernels {
 // The kernel sets, one source compiled for each instruction set
 // (tv/denoise_sweeps.cpp): portable for the architecture's baseline, avx2
 // only on CPUs that report AVX2.
-void denoise_sweep_portable(double* u, const double* f, const denoise_work& work,
+void denoise_sweep_portable(double* u, const double* u_in, const double* f,
+                            const denoise_work& work,
                             denoise_shape shape, double eps, double L, double neg_L,
                             double a_i, const denoise_blend& blend, denoise_sums& sums);
 void denoise_blend_portable(double* u, const double* f, const double* tmp,
                             const double* acc, std::int32_t n, const denoise_blend& blend);
 
 #if defined(PIXTV_HAVE_AVX2_SET)
-void denoise_sweep_avx2(double* u, const double* f, const denoise_work& work,
+void denoise_sweep_avx2(double* u, const double* u_in, const double* f,
+                        const denoise_work& work,
                         denoise_shape shape, double eps, double L, double neg_L,
                         double a_i, const denoise_blend& blend, denoise_sums& sums);
 void denoise_blend_avx2(double* u, const double* f, const double* tmp, const double* acc,

@@ -23,15 +23,19 @@ inline void flat_sweep(const sweep_args& a, const sweep_consts& k4, std::int32_t
     }
 }
 
-inline void denoise_sweep_lanes(double* u, const double* f,
+inline void denoise_sweep_lanes(double* u, const double* u_in, const double* f,
                                 const denoise_work& work, denoise_shape shape, double eps,
                                 double L, double neg_L, double a_i, const denoise_blend& blend,
                                 denoise_sums& sums)
 {
     const std::int32_t M = shape.rows;
     const std::int32_t N = shape.cols;
-    const sweep_args a{u,   f,   work.tmp, work.acc, M, static_cast<std::ptrdiff_t>(M) * N,
-                       eps, L, neg_L,    a_i,      blend};
+    // The sweep writes through a.u only to blend; without a blend it reads
+    // the iterate from u_in (f before the first blend). One pointer for both
+    // keeps the blending sweep's code as it is.
+    double* const iterate = blend.pending ? u : const_cast<double*>(u_in);
+    const sweep_args a{iterate, f, work.tmp, work.acc, M, static_cast<std::ptrdiff_t>(M) * N,
+                       eps,     L, neg_L,    a_i,      blend};
     const sweep_consts k4 = broadcast(eps, L, neg_L, a_i, blend);
     // The chains live in a local (registers): stores into tmp and acc could
     // otherwise alias `sums` and force every add through memory.

@@ -30,11 +30,12 @@ PIXTV_BEGIN_AVX2
 PIXTV_END_AVX2
 #endif
 
-void denoise_sweep_portable(double* u, const double* f, const denoise_work& work,
+void denoise_sweep_portable(double* u, const double* u_in, const double* f,
+                            const denoise_work& work,
                             denoise_shape shape, double eps, double L, double neg_L,
                             double a_i, const denoise_blend& blend, denoise_sums& sums)
 {
-    kernels_portable::denoise_sweep_lanes(u, f, work, shape, eps, L, neg_L, a_i, blend, sums);
+    kernels_portable::denoise_sweep_lanes(u, u_in, f, work, shape, eps, L, neg_L, a_i, blend, sums);
 }
 
 void denoise_blend_portable(double* u, const double* f, const double* tmp,
@@ -44,11 +45,12 @@ void denoise_blend_portable(double* u, const double* f, const double* tmp,
 }
 
 #if defined(PIXTV_HAVE_AVX2_SET)
-void denoise_sweep_avx2(double* u, const double* f, const denoise_work& work,
+void denoise_sweep_avx2(double* u, const double* u_in, const double* f,
+                        const denoise_work& work,
                         denoise_shape shape, double eps, double L, double neg_L,
                         double a_i, const denoise_blend& blend, denoise_sums& sums)
 {
-    kernels_avx2::denoise_sweep_lanes(u, f, work, shape, eps, L, neg_L, a_i, blend, sums);
+    kernels_avx2::denoise_sweep_lanes(u, u_in, f, work, shape, eps, L, neg_L, a_i, blend, sums);
 }
 
 void denoise_blend_avx2(double* u, const double* f, const double* tmp, const double* acc,

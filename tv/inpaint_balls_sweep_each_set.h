@@ -92,11 +92,12 @@ PIXTV_LANES4_INLINE lanes4 balls_blended4_data(lanes4 u_p, lanes4 g, lanes4 f_p,
     return b.complement * y + tau_z;
 }
 
-// The blend over pixels [begin, end): four at a time where none of the
-// four pixels is listed as observed or all are (flag bytes 0 or 1), else
-// pixel by pixel.
-void balls_blend_range(double* u, const double* f, const balls_work& w, std::int32_t begin,
-                       std::int32_t end, const balls_blend& b, const balls_blend4& b4)
+// The blend over pixels [begin, end), from u_in into u: four at a time
+// where none of the four pixels is listed as observed or all are (flag
+// bytes 0 or 1), else pixel by pixel.
+void balls_blend_range(double* u, const double* u_in, const double* f, const balls_work& w,
+                       std::int32_t begin, std::int32_t end, const balls_blend& b,
+                       const balls_blend4& b4)
 {
     const unsigned char* const in_data = w.in_data;
     std::int32_t p = begin;
@@ -104,18 +105,18 @@ void balls_blend_range(double* u, const double* f, const balls_work& w, std::int
         std::uint32_t flags;
         std::memcpy(&flags, in_data + p, sizeof flags);
         if (flags == 0) {
-            store4(u + p, balls_blended4_region(load4(u + p), load4(w.grad + p),
+            store4(u + p, balls_blended4_region(load4(u_in + p), load4(w.grad + p),
                                                 load4(w.acc + p), b4));
         } else if (flags == 0x01010101u) {
-            store4(u + p, balls_blended4_data(load4(u + p), load4(w.grad + p), load4(f + p),
+            store4(u + p, balls_blended4_data(load4(u_in + p), load4(w.grad + p), load4(f + p),
                                               load4(w.acc + p), b4));
         } else {
             for (std::int32_t q = p; q < p + 4; ++q)
-                u[q] = balls_blended(in_data[q] != 0, u[q], w.grad[q], f[q], w.acc[q], b);
+                u[q] = balls_blended(in_data[q] != 0, u_in[q], w.grad[q], f[q], w.acc[q], b);
         }
     }
     for (; p < end; ++p)
-        u[p] = balls_blended(in_data[p] != 0, u[p], w.grad[p], f[p], w.acc[p], b);
+        u[p] = balls_blended(in_data[p] != 0, u_in[p], w.grad[p], f[p], w.acc[p], b);
 }
 
 // Four pixels whose gradient is final: store it and update the accumulator.
@@ -169,18 +170,20 @@ struct balls_column {
 };
 
 // balls_blend_fn: the pending blend alone.
-void balls_blend_alone(double* u, const double* f, const balls_work& work, std::int32_t n,
-                       const balls_blend& b)
+void balls_blend_alone(double* u, const double* u_in, const double* f, const balls_work& work,
+                       std::int32_t n, const balls_blend& b)
 {
-    balls_blend_range(u, f, work, 0, n, b, four_of(b));
+    balls_blend_range(u, u_in, f, work, 0, n, b, four_of(b));
 }
 
 // balls_sweep_fn.
-void balls_sweep(double* u, const double* f, const inpaint_lists& lists,
+void balls_sweep(double* u, const double* u_in, const double* f, const inpaint_lists& lists,
                  const balls_work& work, std::int32_t M, std::int32_t N,
                  const inpaint_consts& k, const balls_blend& blend, balls_sums& sums)
 {
-    balls_state s{u,   f,          work.grad, work.acc, splat4(k.L), splat4(k.L_centre),
+    // The iterate this sweep evaluates.
+    const double* const v = blend.pending ? u : u_in;
+    balls_state s{v,   f,          work.grad, work.acc, splat4(k.L), splat4(k.L_centre),
                   k.L, k.L_centre, zero4(),   zero4()};
     double tv = 0.0;
     double* const grad = work.grad;
@@ -200,7 +203,7 @@ void balls_sweep(double* u, const double* f, const inpaint_lists& lists,
         for (std::int32_t q = 0; q < M; ++q)
             c[q] = 0.0;
         if (blend.pending)
-            balls_blend_range(u, f, work, 0, M, blend, b4);
+            balls_blend_range(u, u_in, f, work, 0, M, blend, b4);
         for (std::int32_t j = 0; j + 1 < N; ++j) {
             const std::int32_t base = j * M;
             region_end = ready_end(region, region_end, base);
@@ -208,8 +211,8 @@ void balls_sweep(double* u, const double* f, const inpaint_lists& lists,
             // The terms of column j read column j + 1: blend it first. It
             // reads the previous gradient there, which this step leaves.
             if (blend.pending)
-                balls_blend_range(u, f, work, base + M, base + 2 * M, blend, b4);
-            const double* uj = u + base;
+                balls_blend_range(u, u_in, f, work, base + M, base + 2 * M, blend, b4);
+            const double* uj = v + base;
             // Block b's terms are started in the step before they are
             // divided, so that the divisions never wait for the square root
             // just issued.
@@ -218,7 +221,7 @@ void balls_sweep(double* u, const double* f, const inpaint_lists& lists,
             const std::int32_t ahead = j + 2 < N ? base + 2 * M : base;
             balls_column col{c,          grad + base, acc + base,   a_i,       zero4(),
                              tv,         s,           region,       region_end, data,
-                             data_end,   u + ahead,   grad + ahead, f + ahead, acc + ahead};
+                             data_end,   u_in + ahead, grad + ahead, f + ahead, acc + ahead};
             terms_in_two_steps(uj, M, blocks, eps4, col);
             std::int32_t q = 4 * blocks;
             double above = q > 0 ? lane(col.r_prev, 3) : 0.0;
@@ -260,7 +263,7 @@ void balls_sweep(double* u, const double* f, const inpaint_lists& lists,
         // No TV terms: every gradient entry is 0.0.
         const std::int32_t n = M * N;
         if (blend.pending)
-            balls_blend_range(u, f, work, 0, n, blend, b4);
+            balls_blend_range(u, u_in, f, work, 0, n, blend, b4);
         for (std::int32_t p = 0; p < n; ++p) {
             grad[p] = 0.0;
             acc[p] = k.a_i * 0.0 + acc[p];

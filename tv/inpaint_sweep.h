@@ -116,15 +116,20 @@ struct balls_blend {
     double s_y_region, s_y_data, s_z_region, s_z_data, tau, complement, centre, L, L_centre;
 };
 
-// The pending blend into u, then tv_pass of u into grad, acc += a_i grad at
-// every pixel, and the sums.
-using balls_sweep_fn = void (*)(double* u, const double* f, const inpaint_lists& lists,
-                                const balls_work& work, std::int32_t M, std::int32_t N,
-                                const inpaint_consts& k, const balls_blend& blend,
-                                balls_sums& sums);
-// The pending blend alone, over n pixels, for the last iteration.
-using balls_blend_fn = void (*)(double* u, const double* f, const balls_work& work,
-                                std::int32_t n, const balls_blend& blend);
+// The pending blend into u, then tv_pass of the iterate into grad, acc +=
+// a_i grad at every pixel, and the sums. u_in is the iterate as it stands
+// (u itself, or f before any blend has written u): the blend reads it and
+// writes u, and the sweep evaluates u after a blend, else u_in (u then is
+// neither read nor written).
+using balls_sweep_fn = void (*)(double* u, const double* u_in, const double* f,
+                                const inpaint_lists& lists, const balls_work& work,
+                                std::int32_t M, std::int32_t N, const inpaint_consts& k,
+                                const balls_blend& blend, balls_sums& sums);
+// The pending blend alone, from u_in into u over n pixels, for the last
+// iteration.
+using balls_blend_fn = void (*)(double* u, const double* u_in, const double* f,
+                                const balls_work& work, std::int32_t n,
+                                const balls_blend& blend);
 
 struct inpaint_kernels {
     fixed_sweep_fn fixed_sweep;

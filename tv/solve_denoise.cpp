@@ -14,7 +14,9 @@
 // test follows the sweep; the scales of y and z need the whole norms, so
 // they wait for the next sweep (or a last blend-only pass). When the test
 // ends the solve, u already holds the evaluated iterate, and the tmp and acc
-// written ahead are discarded with the work storage.
+// written ahead are discarded with the work storage. The first iterate is f:
+// the first sweep reads f itself, and u, which every blend writes whole, is
+// copied from f only when the solve ends before any blend.
 
 solve_status solve_denoise(double* u, const double* f, double alpha, double tol,
                            double L, double eps, std::int32_t M, std::int32_t N,
@@ -65,15 +67,16 @@ solve_status solve_denoise_using(const denoise_kernels& kernels, double* u, cons
     double dual = 0.0;
     std::int32_t i = 0;
     if (have_storage) {
-        for (std::int32_t p = 0; p < n; ++p)
-            u[p] = f[p];
+        bool u_written = false;
         double A = 0.5;
         double tau = 0.0;
         denoise_blend blend{false, 0.0, 0.0, 0.0, 0.0};
         for (; i < max_iter; ++i) {
             const double a_i = schedule_weight(schedule, i);
             denoise_sums sums;
-            kernels.sweep(u, f, work, shape, eps, L, neg_L, a_i, blend, sums);
+            kernels.sweep(u, u_written ? u : f, f, work, shape, eps, L, neg_L, a_i, blend,
+                          sums);
+            u_written = u_written || blend.pending;
             blend.pending = false;
             tv = sums.tv;
             dual = sums.inner - alpha * std::sqrt(sums.grad_sq);
@@ -87,8 +90,14 @@ solve_status solve_denoise_using(const denoise_kernels& kernels, double* u, cons
             blend.pending = true;
         }
         // The cap ended the loop: the last iteration's blend is still due.
-        if (blend.pending)
+        if (blend.pending) {
             kernels.blend(u, f, work.tmp, work.acc, n, blend);
+            u_written = true;
+        }
+        // The solve ended at f (max_iter 0, or stopped at the first test).
+        if (!u_written)
+            for (std::int32_t p = 0; p < n; ++p)
+                u[p] = f[p];
     }
 
     work_release(work.columns);

@@ -24,6 +24,9 @@
 // (see column_gap) and, for kernel sets that walk the lists as runs, at
 // most n_region + n_data + 1 doubles of run tables, against
 // 4 * M * N + n_region + 2 * n_data + 2 doubles for the plain order.
+// The first iterate is f: the sweeps and the first blend read f itself, and
+// u, which every blend writes whole, is copied from f only when the solve
+// ends before any blend.
 
 solve_status solve_inpaint_balls(double* u, const double* f,
                                  const std::int32_t* region_idx,
@@ -81,8 +84,6 @@ solve_status solve_inpaint_balls_using(const inpaint_kernels& kernels, double* u
     double dual = 0.0;
     std::int32_t i = 0;
     if (have_storage) {
-        for (std::int32_t p = 0; p < n; ++p)
-            u[p] = f[p];
         unsigned char* in_data = reinterpret_cast<unsigned char*>(flags);
         if (kernels.runs) {
             for (std::int32_t r = 0; r < data_runs.runs; ++r)
@@ -98,10 +99,12 @@ solve_status solve_inpaint_balls_using(const inpaint_kernels& kernels, double* u
         double A = 0.5;
         double tau = 0.0;
         balls_blend blend{false, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, region_centre, L, L_centre};
+        bool u_written = false;
         for (; i < max_iter; ++i) {
             const inpaint_consts k{eps, L, L_centre, schedule_weight(schedule_linear, i)};
             balls_sums sums;
-            kernels.balls_sweep(u, f, lists, work, M, N, k, blend, sums);
+            kernels.balls_sweep(u, u_written ? u : f, f, lists, work, M, N, k, blend, sums);
+            u_written = u_written || blend.pending;
             blend.pending = false;
             tv = sums.tv;
             // Lower bound over the admitted images: each part at its least on
@@ -126,8 +129,14 @@ solve_status solve_inpaint_balls_using(const inpaint_kernels& kernels, double* u
             blend.pending = true;
         }
         // The cap ended the loop: the last iteration's blend is still due.
-        if (blend.pending)
-            kernels.balls_blend(u, f, work, n, blend);
+        if (blend.pending) {
+            kernels.balls_blend(u, u_written ? u : f, f, work, n, blend);
+            u_written = true;
+        }
+        // The solve ended at f (max_iter 0, or stopped at the first test).
+        if (!u_written)
+            for (std::int32_t p = 0; p < n; ++p)
+                u[p] = f[p];
     }
 
     work_release(scratch);
