@@ -162,8 +162,10 @@ TEST(Interrupt, SigintEndsSolvesOnSeveralThreads)
     for (std::thread& solver : solvers)
         solver.join();
     sender.join();
+    // A solve that starts while an interrupted one still runs stops at its
+    // first test, so 0 iterations is an ended solve too.
     for (int t = 0; t < threads; ++t) {
-        EXPECT_GT(iterations[t], 0.0) << "thread " << t;
+        EXPECT_GE(iterations[t], 0.0) << "thread " << t;
         EXPECT_LT(iterations[t], static_cast<double>(cap)) << "thread " << t;
     }
     sigaction(SIGINT, &original, nullptr);
