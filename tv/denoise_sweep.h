@@ -86,27 +86,10 @@ struct denoise_kernels {
     denoise_blend_fn blend;
 };
 
-// The kernel sets, one source compiled for each instruction set
-// (tv/denoise_sweeps.cpp): portable for the architecture's baseline, avx2
-// only on CPUs that report AVX2.
-void denoise_sweep_portable(double* u, const double* u_in, const double* f,
-                            const denoise_work& work,
-                            denoise_shape shape, double eps, double L, double neg_L,
-                            double a_i, const denoise_blend& blend, denoise_sums& sums);
-void denoise_blend_portable(double* u, const double* f, const double* tmp,
-                            const double* acc, std::int32_t n, const denoise_blend& blend);
-
-#if defined(PIXTV_HAVE_AVX2_SET)
-void denoise_sweep_avx2(double* u, const double* u_in, const double* f,
-                        const denoise_work& work,
-                        denoise_shape shape, double eps, double L, double neg_L,
-                        double a_i, const denoise_blend& blend, denoise_sums& sums);
-void denoise_blend_avx2(double* u, const double* f, const double* tmp, const double* acc,
-                        std::int32_t n, const denoise_blend& blend);
-#endif
-
-// The denoising solver's kernel sets ("avx2", "portable"); solve_denoise
-// takes one per solve.
+// The denoising solver's kernel sets ("avx2", "portable"), one source
+// compiled for each instruction set (tv/denoise_sweeps.cpp): portable for
+// the architecture's baseline, avx2 only on CPUs that report AVX2.
+// solve_denoise takes one per solve.
 kernel_table<denoise_kernels> denoise_kernel_table();
 
 // solve_denoise with the given kernels; every kernel set gives the same bits.

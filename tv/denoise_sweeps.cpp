@@ -30,43 +30,15 @@ PIXTV_BEGIN_AVX2
 PIXTV_END_AVX2
 #endif
 
-void denoise_sweep_portable(double* u, const double* u_in, const double* f,
-                            const denoise_work& work,
-                            denoise_shape shape, double eps, double L, double neg_L,
-                            double a_i, const denoise_blend& blend, denoise_sums& sums)
-{
-    kernels_portable::denoise_sweep_lanes(u, u_in, f, work, shape, eps, L, neg_L, a_i, blend, sums);
-}
-
-void denoise_blend_portable(double* u, const double* f, const double* tmp,
-                            const double* acc, std::int32_t n, const denoise_blend& blend)
-{
-    kernels_portable::blend_only(u, f, tmp, acc, n, blend);
-}
-
-#if defined(PIXTV_HAVE_AVX2_SET)
-void denoise_sweep_avx2(double* u, const double* u_in, const double* f,
-                        const denoise_work& work,
-                        denoise_shape shape, double eps, double L, double neg_L,
-                        double a_i, const denoise_blend& blend, denoise_sums& sums)
-{
-    kernels_avx2::denoise_sweep_lanes(u, u_in, f, work, shape, eps, L, neg_L, a_i, blend, sums);
-}
-
-void denoise_blend_avx2(double* u, const double* f, const double* tmp, const double* acc,
-                        std::int32_t n, const denoise_blend& blend)
-{
-    kernels_avx2::blend_only(u, f, tmp, acc, n, blend);
-}
-#endif
-
 kernel_table<denoise_kernels> denoise_kernel_table()
 {
     static const kernel_set<denoise_kernels> sets[] = {
 #if defined(PIXTV_HAVE_AVX2_SET)
-        {"avx2", kernel_need::avx2, {denoise_sweep_avx2, denoise_blend_avx2}},
+        {"avx2", kernel_need::avx2,
+         {kernels_avx2::denoise_sweep_lanes, kernels_avx2::blend_only}},
 #endif
-        {"portable", kernel_need::baseline, {denoise_sweep_portable, denoise_blend_portable}},
+        {"portable", kernel_need::baseline,
+         {kernels_portable::denoise_sweep_lanes, kernels_portable::blend_only}},
     };
     return kernel_table<denoise_kernels>{"denoising", sets, sizeof sets / sizeof sets[0]};
 }
