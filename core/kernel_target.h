@@ -2,22 +2,11 @@
 //
 // A kernel source is written once against lanes4 (core/lanes4.h) and
 // included once per kernel set, each time inside that set's region, after
-// the lanes4 operations of that set:
+// the lanes4 operations of that set; core/each_kernel_set.h does that for
+// the sources a file names:
 //
-//     #define PIXTV_KERNEL_SET portable
-//     #include "core/lanes4.h"
-//     #include "tv/some_kernels_each_set.h"
-//     #undef PIXTV_KERNEL_SET
-//     #if defined(PIXTV_HAVE_AVX2_SET)
-//     PIXTV_BEGIN_AVX2
-//     #define PIXTV_KERNEL_SET avx2
-//     #define PIXTV_KERNEL_SET_AVX2
-//     #include "core/lanes4.h"
-//     #include "tv/some_kernels_each_set.h"
-//     #undef PIXTV_KERNEL_SET_AVX2
-//     #undef PIXTV_KERNEL_SET
-//     PIXTV_END_AVX2
-//     #endif
+//     #define PIXTV_KERNEL_SOURCE_1 "tv/some_kernels_each_set.h"
+//     #include "core/each_kernel_set.h"
 //
 // The source opens `namespace PIXTV_KERNEL_NS { namespace { using
 // namespace PIXTV_LANES4_NS;`, so that each copy has names of its own, of

@@ -5,21 +5,8 @@
 #include "core/kernel_target.h"
 #include "core/lanes4.h"
 
-#define PIXTV_KERNEL_SET portable
-#include "core/lanes4.h"
-#include "core/trp_kernels_each_set.h"
-#undef PIXTV_KERNEL_SET
-
-#if defined(PIXTV_HAVE_AVX2_SET)
-PIXTV_BEGIN_AVX2
-#define PIXTV_KERNEL_SET avx2
-#define PIXTV_KERNEL_SET_AVX2
-#include "core/lanes4.h"
-#include "core/trp_kernels_each_set.h"
-#undef PIXTV_KERNEL_SET_AVX2
-#undef PIXTV_KERNEL_SET
-PIXTV_END_AVX2
-#endif
+#define PIXTV_KERNEL_SOURCE_1 "core/trp_kernels_each_set.h"
+#include "core/each_kernel_set.h"
 
 kernel_table<trp_kernels> trp_kernel_table()
 {

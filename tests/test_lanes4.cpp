@@ -26,20 +26,8 @@ struct lanes4_results {
 
 } // namespace
 
-#define PIXTV_KERNEL_SET portable
-#include "core/lanes4.h"
-#include "tests/support/lanes4_ops_each_set.h"
-#undef PIXTV_KERNEL_SET
-#if defined(PIXTV_HAVE_AVX2_SET)
-PIXTV_BEGIN_AVX2
-#define PIXTV_KERNEL_SET avx2
-#define PIXTV_KERNEL_SET_AVX2
-#include "core/lanes4.h"
-#include "tests/support/lanes4_ops_each_set.h"
-#undef PIXTV_KERNEL_SET_AVX2
-#undef PIXTV_KERNEL_SET
-PIXTV_END_AVX2
-#endif
+#define PIXTV_KERNEL_SOURCE_1 "tests/support/lanes4_ops_each_set.h"
+#include "core/each_kernel_set.h"
 
 namespace {
 

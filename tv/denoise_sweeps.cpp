@@ -8,27 +8,11 @@
 #include "tv/denoise_sweep.h"
 #include "tv/tv_terms.h"
 
-#define PIXTV_KERNEL_SET portable
-#include "core/lanes4.h"
-#include "tv/tv_terms_each_set.h"
-#include "tv/denoise_parts_each_set.h"
-#include "tv/denoise_stream_each_set.h"
-#include "tv/denoise_sweep_each_set.h"
-#undef PIXTV_KERNEL_SET
-
-#if defined(PIXTV_HAVE_AVX2_SET)
-PIXTV_BEGIN_AVX2
-#define PIXTV_KERNEL_SET avx2
-#define PIXTV_KERNEL_SET_AVX2
-#include "core/lanes4.h"
-#include "tv/tv_terms_each_set.h"
-#include "tv/denoise_parts_each_set.h"
-#include "tv/denoise_stream_each_set.h"
-#include "tv/denoise_sweep_each_set.h"
-#undef PIXTV_KERNEL_SET_AVX2
-#undef PIXTV_KERNEL_SET
-PIXTV_END_AVX2
-#endif
+#define PIXTV_KERNEL_SOURCE_1 "tv/tv_terms_each_set.h"
+#define PIXTV_KERNEL_SOURCE_2 "tv/denoise_parts_each_set.h"
+#define PIXTV_KERNEL_SOURCE_3 "tv/denoise_stream_each_set.h"
+#define PIXTV_KERNEL_SOURCE_4 "tv/denoise_sweep_each_set.h"
+#include "core/each_kernel_set.h"
 
 kernel_table<denoise_kernels> denoise_kernel_table()
 {

@@ -12,27 +12,11 @@
 
 // The sweeps and blends of both solvers, one source compiled once per
 // kernel set (see core/kernel_target.h).
-#define PIXTV_KERNEL_SET portable
-#include "core/lanes4.h"
-#include "tv/tv_terms_each_set.h"
-#include "tv/inpaint_lists_each_set.h"
-#include "tv/inpaint_fixed_sweep_each_set.h"
-#include "tv/inpaint_balls_sweep_each_set.h"
-#undef PIXTV_KERNEL_SET
-
-#if defined(PIXTV_HAVE_AVX2_SET)
-PIXTV_BEGIN_AVX2
-#define PIXTV_KERNEL_SET avx2
-#define PIXTV_KERNEL_SET_AVX2
-#include "core/lanes4.h"
-#include "tv/tv_terms_each_set.h"
-#include "tv/inpaint_lists_each_set.h"
-#include "tv/inpaint_fixed_sweep_each_set.h"
-#include "tv/inpaint_balls_sweep_each_set.h"
-#undef PIXTV_KERNEL_SET_AVX2
-#undef PIXTV_KERNEL_SET
-PIXTV_END_AVX2
-#endif
+#define PIXTV_KERNEL_SOURCE_1 "tv/tv_terms_each_set.h"
+#define PIXTV_KERNEL_SOURCE_2 "tv/inpaint_lists_each_set.h"
+#define PIXTV_KERNEL_SOURCE_3 "tv/inpaint_fixed_sweep_each_set.h"
+#define PIXTV_KERNEL_SOURCE_4 "tv/inpaint_balls_sweep_each_set.h"
+#include "core/each_kernel_set.h"
 
 kernel_table<inpaint_kernels> inpaint_kernel_table()
 {
