@@ -24,19 +24,11 @@ kernel_table<inpaint_kernels> inpaint_kernel_table()
 #if defined(PIXTV_HAVE_AVX2_SET)
         {"avx2", kernel_need::avx2,
          {kernels_avx2::fixed_sweep, kernels_avx2::fixed_blend_alone, kernels_avx2::balls_sweep,
-          kernels_avx2::balls_blend_alone, true, true}},
+          kernels_avx2::balls_blend_alone}},
 #endif
         {"portable", kernel_need::baseline,
          {kernels_portable::fixed_sweep, kernels_portable::fixed_blend_alone,
-          kernels_portable::balls_sweep, kernels_portable::balls_blend_alone, true, true}},
+          kernels_portable::balls_sweep, kernels_portable::balls_blend_alone}},
     };
     return kernel_table<inpaint_kernels>{"inpainting", sets, sizeof sets / sizeof sets[0]};
-}
-
-bool increasing(const std::int32_t* idx, std::int32_t count, bool strict)
-{
-    for (std::int32_t j = 1; j < count; ++j)
-        if (idx[j] < idx[j - 1] || (strict && idx[j] == idx[j - 1]))
-            return false;
-    return true;
 }

@@ -27,12 +27,9 @@ struct inpaint_lists {
     // region_idx strictly increasing (no repeats) and data_idx never
     // decreasing: every entry is taken while its column is in cache.
     bool in_order;
-    // The lists as runs, for kernel sets that report `runs`.
+    // The lists as runs, which the sweeps walk.
     list_runs region_runs, data_runs;
 };
-
-// Whether idx[0 .. count) never decreases; `strict`: strictly increases.
-bool increasing(const std::int32_t* idx, std::int32_t count, bool strict);
 
 // Scalars of one sweep: the smoothing threshold, L, L * region_centre and
 // the weight a_i of the accumulator update.
@@ -58,7 +55,6 @@ struct fixed_work {
     double* grad;     // n, or 3 M when `ring`
     double* step;     // n_region
     double* acc;      // n_region
-    double* scratch;  // 2, the difference scratch of the plain tv_pass
     // grad holds three columns only, column c at (c % 3) * ring_stride:
     // with lists in order every entry is taken before its column is
     // overwritten.
@@ -78,7 +74,6 @@ struct fixed_blend {
 // and acc are written ahead of the caller's stopping test (it discards them
 // when the solve ends). With a strictly increasing region list the blend
 // runs inside the sweep, a column ahead of the TV terms; otherwise first.
-// A kernel set that reports fixed_ring can work with a ring grad.
 using fixed_sweep_fn = void (*)(double* u, const double* f, const inpaint_lists& lists,
                                 const fixed_work& work, std::int32_t M, std::int32_t N,
                                 const inpaint_consts& k, const fixed_blend& blend,
@@ -106,7 +101,6 @@ struct balls_work {
     double* acc;                  // n
     const unsigned char* in_data; // n flags: the pixel is in data_idx
     double* columns;              // M: d_col / den of the previous column's terms
-    double* scratch;              // 2, the difference scratch of the plain tv_pass
 };
 
 // The blend of the previous iteration; pending is false when u already
@@ -136,8 +130,6 @@ struct inpaint_kernels {
     fixed_blend_fn fixed_blend;
     balls_sweep_fn balls_sweep;
     balls_blend_fn balls_blend;
-    bool fixed_ring;
-    bool runs;  // the sweeps walk the lists' runs
 };
 
 // The inpainting solvers' kernel sets ("avx2", "portable"); each solve

@@ -21,8 +21,8 @@
 // flag that says whether the pixel is observed (its data ball's values
 // stand over the region's). Work storage: 2 * M * N doubles, M * N bytes of
 // flags and M + 2 doubles, plus a few cache lines of spacing on tall images
-// (see column_gap) and, for kernel sets that walk the lists as runs, at
-// most n_region + n_data + 1 doubles of run tables, against
+// (see column_gap) and at most n_region + n_data + 1 doubles of run tables
+// for the sweeps to walk, against
 // 4 * M * N + n_region + 2 * n_data + 2 doubles for the plain order.
 // The first iterate is f: the sweeps and the first blend read f itself, and
 // u, which every blend writes whole, is copied from f only when the solve
@@ -73,27 +73,23 @@ solve_status solve_inpaint_balls_using(const inpaint_kernels& kernels, double* u
     double* flags = work_alloc_zeroed((count + sizeof(double) - 1) / sizeof(double));
     double* columns = work_alloc(has_terms ? static_cast<std::size_t>(M) : 0);
     list_runs region_runs, data_runs;
-    double* const run_storage = kernels.runs ? obtain_runs(region_idx, n_region, data_idx,
-                                                           n_data, region_runs, data_runs)
-                                             : nullptr;
-    double* scratch = work_alloc(2);
-    const bool have_storage =
-        grad && acc && flags && columns && scratch && (run_storage || !kernels.runs);
+    double* const run_storage =
+        obtain_runs(region_idx, n_region, data_idx, n_data, region_runs, data_runs);
+    // The difference scratch of the plain tv_pass, which the sweeps keep in
+    // registers: held all the same, so that the storage a solve asks for
+    // stays as documented.
+    double* const diff_scratch = work_alloc(2);
+    const bool have_storage = grad && acc && flags && columns && diff_scratch && run_storage;
 
     double tv = 0.0;
     double dual = 0.0;
     std::int32_t i = 0;
     if (have_storage) {
         unsigned char* in_data = reinterpret_cast<unsigned char*>(flags);
-        if (kernels.runs) {
-            for (std::int32_t r = 0; r < data_runs.runs; ++r)
-                std::memset(in_data + data_runs.pixel[r], 1,
-                            static_cast<std::size_t>(data_runs.first[r + 1] - data_runs.first[r]));
-        } else {
-            for (std::int32_t j = 0; j < n_data; ++j)
-                in_data[data_idx[j]] = 1;
-        }
-        const balls_work work{grad, acc, in_data, columns, scratch};
+        for (std::int32_t r = 0; r < data_runs.runs; ++r)
+            std::memset(in_data + data_runs.pixel[r], 1,
+                        static_cast<std::size_t>(data_runs.first[r + 1] - data_runs.first[r]));
+        const balls_work work{grad, acc, in_data, columns};
         const inpaint_lists lists{region_idx, data_idx,    n_region, n_data,
                                   false,      region_runs, data_runs};
         double A = 0.5;
@@ -139,7 +135,7 @@ solve_status solve_inpaint_balls_using(const inpaint_kernels& kernels, double* u
                 u[p] = f[p];
     }
 
-    work_release(scratch);
+    work_release(diff_scratch);
     work_release(run_storage);
     work_release(columns);
     work_release(flags);

@@ -16,13 +16,12 @@
 // stopping test follows. The scales of y and z need the whole sums, so the
 // blend of y and z into u waits for the next sweep (or a last blend-only
 // pass); neither point is stored. With lists in pixel order (the usual
-// case) and a kernel set that supports it, every entry is taken while its
-// column is in cache, so grad is a ring of three columns. Work storage:
-// 3 * M + 2 * n_region + 2 doubles (M * N + 2 * n_region + 2 otherwise),
-// plus a few cache lines of spacing on tall images (see column_gap) and,
-// for kernel sets that walk the lists as runs, at most n_region + n_data + 1
-// doubles of run tables, against M * N + 4 * n_region + 2 * n_data + 2 for
-// the plain order.
+// case) every entry is taken while its column is in cache, so grad is a
+// ring of three columns. Work storage: 3 * M + 2 * n_region + 2 doubles
+// (M * N + 2 * n_region + 2 otherwise), plus a few cache lines of spacing
+// on tall images (see column_gap) and at most n_region + n_data + 1 doubles
+// of run tables for the sweeps to walk, against
+// M * N + 4 * n_region + 2 * n_data + 2 for the plain order.
 
 solve_status solve_inpaint_fixed(double* u, const double* f,
                                  const std::int32_t* region_idx,
@@ -53,20 +52,17 @@ solve_status solve_inpaint_fixed_using(const inpaint_kernels& kernels, double* u
 
     frame_start();
 
-    // Kernel sets that walk the runs have them worked out first: the order
-    // of the lists then follows from the runs, without a pass of its own.
+    // The runs come first: the order of the lists then follows from them,
+    // without a pass of its own.
     list_runs region_runs, data_runs;
-    double* const run_storage = kernels.runs ? obtain_runs(region_idx, n_region, data_idx,
-                                                           n_data, region_runs, data_runs)
-                                             : nullptr;
+    double* const run_storage =
+        obtain_runs(region_idx, n_region, data_idx, n_data, region_runs, data_runs);
     const bool in_order =
-        kernels.runs
-            ? runs_increasing(region_runs, true) && runs_increasing(data_runs, false)
-            : increasing(region_idx, n_region, true) && increasing(data_idx, n_data, false);
+        runs_increasing(region_runs, true) && runs_increasing(data_runs, false);
     // step and acc are region vectors; entry j belongs to pixel region_idx[j].
     fixed_work work{};
     // Three columns are less than the image from four columns on.
-    work.ring = kernels.fixed_ring && in_order && M >= 2 && N > 3;
+    work.ring = in_order && M >= 2 && N > 3;
     const std::int32_t spacing = column_gap(M);
     work.ring_stride = M + spacing;
     const std::size_t skip = static_cast<std::size_t>(spacing) / 2;
@@ -78,9 +74,12 @@ solve_status solve_inpaint_fixed_using(const inpaint_kernels& kernels, double* u
     work.grad = grad_storage;
     work.step = step_storage ? step_storage + skip : nullptr;
     work.acc = acc_storage ? acc_storage + 3 * skip : nullptr;
-    work.scratch = work_alloc(2);
-    const bool have_storage = work.grad && work.step && work.acc && work.scratch &&
-                              (run_storage || !kernels.runs);
+    // The difference scratch of the plain tv_pass, which the sweeps keep in
+    // registers: held all the same, so that the storage a solve asks for
+    // stays as documented.
+    double* const diff_scratch = work_alloc(2);
+    const bool have_storage =
+        work.grad && work.step && work.acc && diff_scratch && run_storage;
 
     double tv = 0.0;
     double dual = 0.0;
@@ -121,7 +120,7 @@ solve_status solve_inpaint_fixed_using(const inpaint_kernels& kernels, double* u
             kernels.fixed_blend(u, lists, work, blend);
     }
 
-    work_release(work.scratch);
+    work_release(diff_scratch);
     work_release(run_storage);
     work_release(acc_storage);
     work_release(step_storage);
