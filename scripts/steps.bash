@@ -10,6 +10,10 @@
 #                                     runs the build's CTest suite and prints
 #                                     CTest's closing lines and each failing
 #                                     test's name with the path of its log
+#   steps_count passed failed skipped adds a suite's counts to the tally
+#                                     file $PIXTV_TEST_TALLY, when it is set
+#   steps_total                       prints the tally's sums, "N passed,
+#                                     N failed, N skipped"
 #
 # A script that must stop at the first failing step uses `step ... || exit`
 # (or set -e); one that runs every suite keeps the status and exits non-zero
@@ -39,6 +43,18 @@ steps_show_log() {
     cat "$1"
     echo "----- end of $1"
   fi
+}
+
+steps_count() {
+  if [[ -n "${PIXTV_TEST_TALLY:-}" ]]; then
+    echo "$1 $2 ${3:-0}" >>"$PIXTV_TEST_TALLY"
+  fi
+}
+
+steps_total() {
+  awk '{ passed += $1; failed += $2; skipped += $3 }
+       END { printf "%d passed, %d failed, %d skipped\n", passed, failed, skipped }' \
+    "${PIXTV_TEST_TALLY:-/dev/null}"
 }
 
 step() {
@@ -85,6 +101,12 @@ suite() {
     return $status
   fi
   sed -n '/tests passed, .* tests failed out of/p; /^Total Test time/p' "$log" | sed 's/^/    /'
+  # "100% tests passed, 0 tests failed out of 154": failed is field 4, all
+  # field 9; CTest counts the skipped tests, listed as "(Skipped)", among
+  # the passed ones.
+  steps_count $(awk '/tests passed, .* tests failed out of/ { all = $9; failed = $4 }
+                     /^[[:space:]]*[0-9]+ - .* \(Skipped\)$/ { skipped++ }
+                     END { print all - failed - skipped, failed, skipped + 0 }' "$log")
   local failed
   failed="$(sed -n '/^The following tests FAILED:/,/^Errors while running CTest/p' "$log" |
             sed -n 's/^[[:space:]]*[0-9][0-9]* - \(.*\) (\([^)]*\))[[:space:]]*$/\1\t\2/p')"
