@@ -14,6 +14,7 @@
 // The lists are 1-based pixel indices, int32 or whole doubles, of any shape.
 // They are only read: the solvers get 0-based copies of the gateway's own.
 #include <cstdint>
+#include <cstring>
 
 #include "mex.h"
 
@@ -46,14 +47,32 @@ enum {
 enum { OUT_U, OUT_ITERATIONS, OUT_GAP, N_OUTPUTS };
 
 // With movable observed pixels the solver writes its points only at listed
-// pixels but blends all of them, so a pixel in neither list is refused.
-void check_every_pixel_listed(const mxArray* region, const mxArray* data, std::int32_t n)
+// pixels but blends all of them, so a pixel in neither list is refused. The
+// lists are checked entry by entry while their pixels are marked, in one
+// pass; every error is raised after the mask is released.
+void check_lists_cover(const mxArray* region, const mxArray* data, std::int32_t n)
 {
     unsigned char* mask =
         static_cast<unsigned char*>(gateway_alloc(static_cast<std::size_t>(n), 1));
-    if (mask == nullptr)
+    if (mask == nullptr) {
+        // Bad entries are reported first, as with fixed data.
+        arg_index_list(module, "region_idx", region, n);
+        arg_index_list(module, "data_idx", data, n);
         raise_error(module, "outOfMemory", "not enough memory to check the pixel lists");
-    const std::int32_t unlisted = index_lists_first_unlisted(region, data, n, mask);
+    }
+    std::memset(mask, 0, static_cast<std::size_t>(n));
+    const struct {
+        const char* name;
+        const mxArray* list;
+    } lists[] = {{"region_idx", region}, {"data_idx", data}};
+    for (const auto& l : lists) {
+        const std::size_t bad = index_list_first_bad(l.list, n, mask);
+        if (bad < mxGetNumberOfElements(l.list)) {
+            gateway_release(mask);
+            raise_bad_index_entry(module, l.name, l.list, bad, n);
+        }
+    }
+    const std::int32_t unlisted = first_unlisted_pixel(mask, n);
     gateway_release(mask);
     if (unlisted >= 0)
         raise_error(module, "uncoveredPixel",
@@ -83,8 +102,9 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     std::int32_t N = 0;
     arg_real_matrix(module, "f", prhs[IN_F], M, N);
     const std::int32_t n = M * N;
-    arg_index_list_count(module, "region_idx", prhs[IN_REGION_IDX]);
-    arg_index_list_count(module, "data_idx", prhs[IN_DATA_IDX]);
+    const std::int32_t n_region =
+        arg_index_list_count(module, "region_idx", prhs[IN_REGION_IDX]);
+    const std::int32_t n_data = arg_index_list_count(module, "data_idx", prhs[IN_DATA_IDX]);
     const double data_radius = arg_scalar(module, "data_radius", prhs[IN_DATA_RADIUS]);
     const double region_radius = arg_scalar(module, "region_radius", prhs[IN_REGION_RADIUS]);
     const double region_centre = arg_scalar(module, "region_centre", prhs[IN_REGION_CENTRE]);
@@ -92,13 +112,15 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     const double L = arg_scalar(module, "L", prhs[IN_L]);
     const double eps = arg_scalar(module, "eps", prhs[IN_EPS]);
     const std::int32_t max_iter = arg_int32(module, "max_iter", prhs[IN_MAX_ITER]);
-    const std::int32_t n_region = arg_index_list(module, "region_idx", prhs[IN_REGION_IDX], n);
-    const std::int32_t n_data = arg_index_list(module, "data_idx", prhs[IN_DATA_IDX], n);
-    const double* f = mxGetPr(prhs[IN_F]);
     // True for +0 and -0, false for NaN.
     const bool fixed_data = data_radius == 0.0;
-    if (!fixed_data)
-        check_every_pixel_listed(prhs[IN_REGION_IDX], prhs[IN_DATA_IDX], n);
+    if (fixed_data) {
+        arg_index_list(module, "region_idx", prhs[IN_REGION_IDX], n);
+        arg_index_list(module, "data_idx", prhs[IN_DATA_IDX], n);
+    } else {
+        check_lists_cover(prhs[IN_REGION_IDX], prhs[IN_DATA_IDX], n);
+    }
+    const double* f = mxGetPr(prhs[IN_F]);
 
     outputs_check_room(module, static_cast<std::size_t>(M) * static_cast<std::size_t>(N) + 2);
     mxArray* out[N_OUTPUTS] = {};

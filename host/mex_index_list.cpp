@@ -79,21 +79,34 @@ bool block_whole_in_range<double>(const double* v, std::size_t block, double las
 }
 #endif
 
-// Position of the first entry that is not a whole number from 1 to
-// n_pixels, or count when there is none. Blocks of entries are tested
-// without a branch per entry; the first block that fails is searched entry
-// by entry.
 template <typename T>
-std::size_t first_bad_entry(const T* v, std::size_t count, std::int32_t n_pixels)
+void mark_listed(const T* v, std::size_t count, unsigned char* mask)
+{
+    for (std::size_t k = 0; k < count; ++k)
+        mask[static_cast<std::int32_t>(v[k]) - 1] = 1;
+}
+
+// Position of the first entry that is not a whole number from 1 to
+// n_pixels, or count when there is none; with a mask, the pixel of every
+// entry before it is marked. Blocks of entries are tested without a branch
+// per entry, and marked while they are in cache; the first block that fails
+// is searched entry by entry.
+template <typename T>
+std::size_t first_bad_entry(const T* v, std::size_t count, std::int32_t n_pixels,
+                            unsigned char* mask)
 {
     const double last = static_cast<double>(n_pixels);
     const std::size_t block = 256;
     std::size_t k = 0;
-    while (k + block <= count && block_whole_in_range(v + k, block, last))
-        k += block;
-    for (; k < count; ++k)
+    for (; k + block <= count && block_whole_in_range(v + k, block, last); k += block)
+        if (mask != nullptr)
+            mark_listed(v + k, block, mask);
+    for (; k < count; ++k) {
         if (!whole_in_range(static_cast<double>(v[k]), last))
             return k;
+        if (mask != nullptr)
+            mark_listed(v + k, 1, mask);
+    }
     return count;
 }
 
@@ -104,25 +117,9 @@ void zero_based(const T* v, std::size_t count, std::int32_t* out)
         out[k] = static_cast<std::int32_t>(v[k]) - 1;
 }
 
-template <typename T>
-void mark_listed(const T* v, std::size_t count, unsigned char* mask)
-{
-    for (std::size_t k = 0; k < count; ++k)
-        mask[static_cast<std::int32_t>(v[k]) - 1] = 1;
-}
-
 const std::int32_t* int32_entries(const mxArray* a)
 {
     return static_cast<const std::int32_t*>(mxGetData(a));
-}
-
-void mark_list(const mxArray* a, unsigned char* mask)
-{
-    const std::size_t count = mxGetNumberOfElements(a);
-    if (mxIsInt32(a))
-        mark_listed(int32_entries(a), count, mask);
-    else
-        mark_listed(mxGetPr(a), count, mask);
 }
 
 }  // namespace
@@ -140,32 +137,41 @@ std::int32_t arg_index_list_count(const char* module, const char* name, const mx
     return static_cast<std::int32_t>(count);
 }
 
-std::int32_t arg_index_list(const char* module, const char* name, const mxArray* a,
-                            std::int32_t n_pixels)
+std::size_t index_list_first_bad(const mxArray* a, std::int32_t n_pixels, unsigned char* mask)
 {
-    const std::size_t count = static_cast<std::size_t>(arg_index_list_count(module, name, a));
+    const std::size_t count = mxGetNumberOfElements(a);
+    return mxIsInt32(a) ? first_bad_entry(int32_entries(a), count, n_pixels, mask)
+                        : first_bad_entry(mxGetPr(a), count, n_pixels, mask);
+}
+
+void raise_bad_index_entry(const char* module, const char* name, const mxArray* a,
+                           std::size_t bad, std::int32_t n_pixels)
+{
+    const std::size_t count = mxGetNumberOfElements(a);
     // No entry can be a pixel index then; "from 1 to 0" would not say why.
-    if (n_pixels == 0 && count > 0)
+    if (n_pixels == 0)
         raise_error(module, "badIndex",
                     "input %s has %llu entr%s, but the image has no pixels, so no list "
                     "may hold an entry",
                     name, static_cast<unsigned long long>(count), count == 1 ? "y" : "ies");
+    char value[32];
+    if (mxIsInt32(a))
+        std::snprintf(value, sizeof value, "%d", static_cast<int>(int32_entries(a)[bad]));
+    else
+        describe_value(mxGetPr(a)[bad], value, sizeof value);
+    raise_error(module, "badIndex",
+                "%s(%llu) is %s, but pixel indices must be whole numbers from 1 to %d", name,
+                static_cast<unsigned long long>(bad + 1), value, static_cast<int>(n_pixels));
+}
 
-    const bool int32 = mxIsInt32(a);
-    const std::size_t bad = int32 ? first_bad_entry(int32_entries(a), count, n_pixels)
-                                  : first_bad_entry(mxGetPr(a), count, n_pixels);
-    if (bad < count) {
-        char value[32];
-        if (int32)
-            std::snprintf(value, sizeof value, "%d", static_cast<int>(int32_entries(a)[bad]));
-        else
-            describe_value(mxGetPr(a)[bad], value, sizeof value);
-        raise_error(module, "badIndex",
-                    "%s(%llu) is %s, but pixel indices must be whole numbers from 1 to %d",
-                    name, static_cast<unsigned long long>(bad + 1), value,
-                    static_cast<int>(n_pixels));
-    }
-    return static_cast<std::int32_t>(count);
+std::int32_t arg_index_list(const char* module, const char* name, const mxArray* a,
+                            std::int32_t n_pixels)
+{
+    const std::int32_t count = arg_index_list_count(module, name, a);
+    const std::size_t bad = index_list_first_bad(a, n_pixels, nullptr);
+    if (bad < static_cast<std::size_t>(count))
+        raise_bad_index_entry(module, name, a, bad, n_pixels);
+    return count;
 }
 
 void index_list_to_zero_based(const mxArray* a, std::int32_t* out)
@@ -177,14 +183,10 @@ void index_list_to_zero_based(const mxArray* a, std::int32_t* out)
         zero_based(mxGetPr(a), count, out);
 }
 
-std::int32_t index_lists_first_unlisted(const mxArray* a, const mxArray* b,
-                                        std::int32_t n_pixels, unsigned char* mask)
+std::int32_t first_unlisted_pixel(const unsigned char* mask, std::int32_t n_pixels)
 {
-    std::memset(mask, 0, static_cast<std::size_t>(n_pixels));
-    mark_list(a, mask);
-    mark_list(b, mask);
-    for (std::int32_t p = 0; p < n_pixels; ++p)
-        if (mask[p] == 0)
-            return p;
-    return -1;
+    const void* hole = std::memchr(mask, 0, static_cast<std::size_t>(n_pixels));
+    if (hole == nullptr)
+        return -1;
+    return static_cast<std::int32_t>(static_cast<const unsigned char*>(hole) - mask);
 }

@@ -7,6 +7,7 @@
 // 0-based copies in storage the gateway obtains itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "mex.h"
@@ -28,12 +29,24 @@ std::int32_t arg_index_list_count(const char* module, const char* name, const mx
 std::int32_t arg_index_list(const char* module, const char* name, const mxArray* a,
                             std::int32_t n_pixels);
 
+// The entry test of arg_index_list alone, for a list whose class and count
+// arg_index_list_count accepted: the position of its first entry that is
+// not a whole number from 1 to n_pixels, or its count when there is none.
+// With a `mask` of n_pixels bytes it also sets mask[p] to 1 for the 0-based
+// pixel p of every entry before that position, in the same pass. Raises
+// nothing, so that a caller can release its storage and then raise with
+// raise_bad_index_entry.
+std::size_t index_list_first_bad(const mxArray* a, std::int32_t n_pixels, unsigned char* mask);
+
+// Raises arg_index_list's "<module>:badIndex" for entry `bad` of input
+// `name`, which index_list_first_bad found.
+[[noreturn]] void raise_bad_index_entry(const char* module, const char* name, const mxArray* a,
+                                        std::size_t bad, std::int32_t n_pixels);
+
 // Writes the entries of a list that arg_index_list accepted, each less one,
 // into `out`, which has room for its count.
 void index_list_to_zero_based(const mxArray* a, std::int32_t* out);
 
-// For two accepted lists of an image of n_pixels pixels: the 0-based index
-// of the first pixel that neither lists, or -1 when every pixel is listed.
-// `mask` is n_pixels bytes of scratch.
-std::int32_t index_lists_first_unlisted(const mxArray* a, const mxArray* b,
-                                        std::int32_t n_pixels, unsigned char* mask);
+// The 0-based index of the first pixel whose byte in `mask` (n_pixels
+// bytes) is 0, or -1 when every pixel is marked.
+std::int32_t first_unlisted_pixel(const unsigned char* mask, std::int32_t n_pixels);
