@@ -1,5 +1,8 @@
 #include "tv/solve_frame.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "core/vec_kernels.h"
 #include "host/interrupt_hook.h"
 #include "tv/interrupt.h"
@@ -48,6 +51,12 @@ void frame_advance(weight_schedule schedule, std::int32_t i, double& A, double& 
     const double a_next = (schedule == schedule_quadratic) ? (k1 * k1) / 2.0 : k1 / 2.0;
     A = A + a_next;
     tau = a_next / A;
+}
+
+void frame_copy_image(double* u, const double* f, std::int32_t n)
+{
+    if (n > 0)
+        std::memcpy(u, f, static_cast<std::size_t>(n) * sizeof(double));
 }
 
 void frame_blend(double* target, const double* z, const double* y, double tau,

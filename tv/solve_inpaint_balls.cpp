@@ -131,8 +131,7 @@ solve_status solve_inpaint_balls_using(const inpaint_kernels& kernels, double* u
         }
         // The solve ended at f (max_iter 0, or stopped at the first test).
         if (!u_written)
-            for (std::int32_t p = 0; p < n; ++p)
-                u[p] = f[p];
+            frame_copy_image(u, f, n);
     }
 
     work_release(diff_scratch);

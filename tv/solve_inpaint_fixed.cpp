@@ -85,8 +85,7 @@ solve_status solve_inpaint_fixed_using(const inpaint_kernels& kernels, double* u
     double dual = 0.0;
     std::int32_t i = 0;
     if (have_storage) {
-        for (std::int32_t p = 0; p < n; ++p)
-            u[p] = f[p];
+        frame_copy_image(u, f, n);
         const inpaint_lists lists{region_idx, data_idx, n_region,    n_data,
                                   in_order,   region_runs, data_runs};
         double A = 0.5;
