@@ -1,5 +1,5 @@
 // Index lists as runs: a table of lists with long runs (across the blocks
-// that runs_of skips), repeats, gaps and steps back, each against runs
+// and parts of blocks that runs_of skips), repeats, gaps and steps back, each against runs
 // found entry by entry, and the order read from the runs against the order
 // of the list itself.
 #include <cstdint>
@@ -65,6 +65,9 @@ TEST(ListRuns, SameRunsAndOrderAsEntryByEntry)
         joined({consecutive(0, 512), {511}, consecutive(512, 300)}),
         joined({consecutive(0, 700), consecutive(100, 5)}),
         joined({consecutive(2147483000, 600)}),
+        // Breaks at both edges of the parts of a block that are walked.
+        joined({consecutive(0, 16), consecutive(100, 16), {50}, consecutive(200, 250),
+                consecutive(20, 31), consecutive(900, 2)}),
     };
     for (std::size_t l = 0; l < lists.size(); ++l) {
         const std::vector<std::int32_t>& idx = lists[l];

@@ -10,18 +10,18 @@ bool continues(const std::int32_t* idx, std::int32_t k)
     return static_cast<std::int64_t>(idx[k + 1]) == static_cast<std::int64_t>(idx[k]) + 1;
 }
 
-} // namespace
-
 // The entries k in [from, to) after which a run ends, to <= count - 1:
 // a sum of flags with no branch, which the compiler can vectorise; the
 // entries are pixel indices, so idx[k] + 1 does not overflow.
-std::int32_t breaks_in(const std::int32_t* idx, std::int32_t from, std::int32_t to)
+inline std::int32_t breaks_in(const std::int32_t* idx, std::int32_t from, std::int32_t to)
 {
     std::int32_t breaks = 0;
     for (std::int32_t k = from; k < to; ++k)
         breaks += idx[k + 1] != idx[k] + 1;
     return breaks;
 }
+
+} // namespace
 
 std::int32_t count_runs(const std::int32_t* idx, std::int32_t count)
 {
@@ -41,17 +41,24 @@ list_runs runs_of(const std::int32_t* idx, std::int32_t count, std::int32_t runs
     pixel[0] = idx[0];
     std::int32_t r = 1;
     // Blocks without a break, the usual case in long runs, are skipped
-    // after one branch-free count; the others are walked entry by entry.
+    // after one branch-free count; in the others, so are the parts without
+    // one, and only the parts with a break are walked entry by entry.
     const std::int32_t block = 256;
+    const std::int32_t part = 16;
     for (std::int32_t from = 0; from < count - 1; from += block) {
         const std::int32_t to = count - 1 - from > block ? from + block : count - 1;
         if (breaks_in(idx, from, to) == 0)
             continue;
-        for (std::int32_t k = from; k < to; ++k) {
-            if (!continues(idx, k)) {
-                first[r] = k + 1;
-                pixel[r] = idx[k + 1];
-                ++r;
+        for (std::int32_t at = from; at < to; at += part) {
+            const std::int32_t end = to - at > part ? at + part : to;
+            if (breaks_in(idx, at, end) == 0)
+                continue;
+            for (std::int32_t k = at; k < end; ++k) {
+                if (!continues(idx, k)) {
+                    first[r] = k + 1;
+                    pixel[r] = idx[k + 1];
+                    ++r;
+                }
             }
         }
     }
