@@ -158,11 +158,19 @@ void fixed_blend_alone(double* u, const inpaint_lists& lists, const fixed_work& 
 }
 
 // fixed_sweep_fn.
-void fixed_sweep(double* u, const double* f, const inpaint_lists& lists,
+void fixed_sweep(double* u, const double* u_in, const double* f, const inpaint_lists& lists,
                  const fixed_work& work, std::int32_t M, std::int32_t N,
                  const inpaint_consts& k, const fixed_blend& blend, fixed_sums& sums)
 {
     const bool terms_exist = M >= 2 && N >= 2;
+    // Column c of u_in into u, once the sweep has read it for the last time
+    // (its terms and those of column c - 1 are done).
+    const bool copy = u_in != u;
+    const auto copy_column = [&](std::int32_t c) {
+        std::memcpy(u + static_cast<std::size_t>(c) * static_cast<std::size_t>(M),
+                    u_in + static_cast<std::size_t>(c) * static_cast<std::size_t>(M),
+                    static_cast<std::size_t>(M) * sizeof(double));
+    };
     // The blend in the sweep needs each pixel written once and in pixel
     // order; otherwise it runs first.
     const bool blend_inside = blend.pending && lists.in_order && terms_exist;
@@ -172,7 +180,7 @@ void fixed_sweep(double* u, const double* f, const inpaint_lists& lists,
     run_cursor blending = cursor_over(lists.region_runs, blend_inside ? lists.n_region : 0);
     // The chains live in a local (registers): stores into grad, step and acc
     // could otherwise alias `sums` and force every add through memory.
-    fixed_state s{u,
+    fixed_state s{u_in,
                   f,
                   work.grad,
                   work.step,
@@ -213,7 +221,7 @@ void fixed_sweep(double* u, const double* f, const inpaint_lists& lists,
             // Ready entries lie in column j - 1 when the lists are in order.
             if (work.ring && j > 0)
                 s.off = offset_of(j - 1);
-            const double* uj = u + base;
+            const double* uj = u_in + base;
             double* gj = grad + column(j);
             double* gn = grad + column(j + 1);
             // Block b's terms are started in the step before they are
@@ -231,7 +239,7 @@ void fixed_sweep(double* u, const double* f, const inpaint_lists& lists,
                              region_end,
                              data,
                              data_end,
-                             u + u_at,
+                             u_in + u_at,
                              f + f_at,
                              work.step + blending.next,
                              work.acc + blending.next,
@@ -253,12 +261,18 @@ void fixed_sweep(double* u, const double* f, const inpaint_lists& lists,
             gn[terms] = 0.0;
             take_ready_of_both<fixed_region_entries, fixed_data_entries>(
                 s, region, region_end, data, data_end, true);
+            if (copy)
+                copy_column(j);
         }
         // The last column holds its only contributions already.
+        if (copy)
+            copy_column(N - 1);
     } else {
         const std::int32_t n = M * N;
         for (std::int32_t p = 0; p < n; ++p)
             grad[p] = 0.0;
+        if (copy && n > 0)
+            std::memcpy(u, u_in, static_cast<std::size_t>(n) * sizeof(double));
     }
     // Every gradient entry is final now.
     if (blending.next < blending.count)

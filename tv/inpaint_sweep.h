@@ -70,14 +70,17 @@ struct fixed_blend {
     double s_y, s_z, tau, complement, centre;
 };
 
-// The pending blend into u, then tv_pass of u into grad and the sums; step
-// and acc are written ahead of the caller's stopping test (it discards them
-// when the solve ends). With a strictly increasing region list the blend
-// runs inside the sweep, a column ahead of the TV terms; otherwise first.
-using fixed_sweep_fn = void (*)(double* u, const double* f, const inpaint_lists& lists,
-                                const fixed_work& work, std::int32_t M, std::int32_t N,
-                                const inpaint_consts& k, const fixed_blend& blend,
-                                fixed_sums& sums);
+// The pending blend into u, then tv_pass of the iterate into grad and the
+// sums; step and acc are written ahead of the caller's stopping test (it
+// discards them when the solve ends). With a strictly increasing region
+// list the blend runs inside the sweep, a column ahead of the TV terms;
+// otherwise first. u_in is the iterate: u itself, or, before u is written,
+// f, which the sweep then copies into u column by column while the column
+// is in cache (no blend is pending then).
+using fixed_sweep_fn = void (*)(double* u, const double* u_in, const double* f,
+                                const inpaint_lists& lists, const fixed_work& work,
+                                std::int32_t M, std::int32_t N, const inpaint_consts& k,
+                                const fixed_blend& blend, fixed_sums& sums);
 // The pending blend alone, scattered into u at the region pixels, for the
 // last iteration.
 using fixed_blend_fn = void (*)(double* u, const inpaint_lists& lists, const fixed_work& work,

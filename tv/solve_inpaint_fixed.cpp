@@ -22,6 +22,9 @@
 // on tall images (see column_gap) and at most n_region + n_data + 1 doubles
 // of run tables for the sweeps to walk, against
 // M * N + 4 * n_region + 2 * n_data + 2 for the plain order.
+// The first iterate is f: the first sweep reads f itself and copies each
+// column into u once it is done with it, so the copy costs no pass of its
+// own; u is copied whole only when no sweep runs.
 
 solve_status solve_inpaint_fixed(double* u, const double* f,
                                  const std::int32_t* region_idx,
@@ -85,16 +88,18 @@ solve_status solve_inpaint_fixed_using(const inpaint_kernels& kernels, double* u
     double dual = 0.0;
     std::int32_t i = 0;
     if (have_storage) {
-        frame_copy_image(u, f, n);
         const inpaint_lists lists{region_idx, data_idx, n_region,    n_data,
                                   in_order,   region_runs, data_runs};
         double A = 0.5;
         double tau = 0.0;
         fixed_blend blend{false, 0.0, 0.0, 0.0, 0.0, region_centre};
+        // The first sweep reads f and copies it into u as it goes.
+        bool u_written = false;
         for (; i < max_iter; ++i) {
             const inpaint_consts k{eps, L, L_centre, schedule_weight(schedule_linear, i)};
             fixed_sums sums;
-            kernels.fixed_sweep(u, f, lists, work, M, N, k, blend, sums);
+            kernels.fixed_sweep(u, u_written ? u : f, f, lists, work, M, N, k, blend, sums);
+            u_written = true;
             blend.pending = false;
             tv = sums.tv;
             // Lower bound over the admitted images: the region part at its
@@ -117,6 +122,9 @@ solve_status solve_inpaint_fixed_using(const inpaint_kernels& kernels, double* u
         // The cap ended the loop: the last iteration's blend is still due.
         if (blend.pending)
             kernels.fixed_blend(u, lists, work, blend);
+        // No sweep ran (max_iter 0): the iterate is f.
+        if (!u_written)
+            frame_copy_image(u, f, n);
     }
 
     work_release(diff_scratch);
