@@ -31,3 +31,25 @@ inline std::vector<double> noisy_scene(std::int32_t M, std::int32_t N, double no
         }
     return f;
 }
+
+// A piecewise-smooth volume (a bright ball on a gradient) plus uniform
+// noise of the given amplitude, M rows by N columns by P slices,
+// column-major.
+inline std::vector<double> noisy_volume(std::int32_t M, std::int32_t N, std::int32_t P,
+                                        double noise, std::uint64_t seed)
+{
+    std::vector<double> f(static_cast<std::size_t>(M) * static_cast<std::size_t>(N) *
+                          static_cast<std::size_t>(P));
+    std::uint64_t state = seed * 0x9E3779B97F4A7C15ULL + 1;
+    std::size_t p = 0;
+    for (std::int32_t l = 0; l < P; ++l)
+        for (std::int32_t j = 0; j < N; ++j)
+            for (std::int32_t k = 0; k < M; ++k) {
+                const double x = (k + 0.5) / M - 0.5, y = (j + 0.5) / N - 0.5,
+                             z = (l + 0.5) / P - 0.5;
+                const bool inside = x * x + y * y + z * z < 0.1;
+                const double clean = 0.2 + 0.2 * (x + 0.5) + 0.1 * (z + 0.5) + (inside ? 0.4 : 0.0);
+                f[p++] = clean + noise * (2.0 * next_uniform(state) - 1.0);
+            }
+    return f;
+}
