@@ -1,6 +1,6 @@
 """Builds pixtv's extension module pixtv._solvers from the C++ sources of
 this tree: the numerical core (core/), the TV solvers (tv/), the plain
-interrupt hook of host/ and the Python host layer of python/src/.
+interrupt hook of core/plain_hooks/ and the Python host layer of python/src/.
 
 The numerical code must follow the prescribed rounding of every operation:
 it is compiled without fused multiply-add contraction, and a build whose
@@ -65,7 +65,7 @@ ParallelCompile("NPY_NUM_BUILD_JOBS").install()
 
 extension = Pybind11Extension(
     "pixtv._solvers",
-    sources("core") + sources("tv") + ["host/interrupt_none.cpp"] + sources("python/src"),
+    sources("core") + sources("tv") + ["core/plain_hooks/interrupt_none.cpp"] + sources("python/src"),
     include_dirs=["."],
     # A changed header rebuilds the module too.
     depends=[h for folder in ("core", "tv", "host", "python/src") for h in sources(folder, "*.h")],

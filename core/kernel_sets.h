@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "host/message_sink.h"
+#include "core/host_hooks.h"
 
 // What a kernel set needs from the CPU beyond the architecture's baseline
 // (SSE2 on x86-64, NEON on aarch64).

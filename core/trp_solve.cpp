@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "core/host_hooks.h"
 #include "core/trp_kernels.h"
 #include "core/vec_kernels.h"
-#include "host/message_sink.h"
 
 namespace {
 constexpr int newton_steps = 30;

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "core/host_hooks.h"
 #include "core/trp_kernels.h"
 #include "core/vec_kernels.h"
-#include "host/message_sink.h"
 
 namespace {
 constexpr double tol_factor = 1e-4;

@@ -10,9 +10,9 @@
 
 #include "mex.h"
 
+#include "core/host_hooks.h"
 #include "core/trp_solve.h"
 #include "core/work_storage.h"
-#include "host/message_sink.h"
 #include "host/mex_args.h"
 #include "host/mex_outputs.h"
 

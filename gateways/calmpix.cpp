@@ -7,7 +7,7 @@
 // any other value the linear ones.
 #include "mex.h"
 
-#include "host/message_sink.h"
+#include "core/host_hooks.h"
 #include "host/mex_args.h"
 #include "host/mex_outputs.h"
 #include "tv/solve_denoise.h"

@@ -18,8 +18,8 @@
 
 #include "mex.h"
 
+#include "core/host_hooks.h"
 #include "host/gateway_storage.h"
-#include "host/message_sink.h"
 #include "host/mex_args.h"
 #include "host/mex_error.h"
 #include "host/mex_index_list.h"

@@ -1,7 +1,7 @@
 // The user's interrupt inside MATLAB, which keeps Ctrl-C as a pending flag
 // that modules poll through its utility library. The flag is cleared once
 // taken, so that the solve ends early and the statement still completes.
-#include "host/interrupt_hook.h"
+#include "core/host_hooks.h"
 
 extern "C" bool utIsInterruptPending();
 extern "C" bool utSetInterruptPending(bool pending);

@@ -7,7 +7,7 @@
 // Here the stopping test asks Octave instead, and takes the interrupt for
 // itself: the solve ends early, the statement completes with its outputs,
 // and later interrupts reach Octave as usual.
-#include "host/interrupt_hook.h"
+#include "core/host_hooks.h"
 
 #include <quit.h>  // Octave's interrupt state
 

@@ -1,6 +1,6 @@
 // Message sink of the modules: the core's texts go to the host console
 // through mexPrintf, and a flush asks the host to show them at once.
-#include "host/message_sink.h"
+#include "core/host_hooks.h"
 
 #include <cstdarg>
 #include <string>

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/host_hooks.h"
 #include "core/vec_kernels.h"
-#include "host/interrupt_hook.h"
 #include "tv/interrupt.h"
 
 void frame_start()

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/host_hooks.h"
 #include "host/format_text.h"
-#include "host/message_sink.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "tests/reference/ref_trp_solve.h"
 
+#include "core/host_hooks.h"
 #include "core/vec_kernels.h"
-#include "host/message_sink.h"
 
 namespace {
 constexpr int newton_steps = 30;

@@ -2,8 +2,8 @@
 
 #include <cstdarg>
 
+#include "core/host_hooks.h"
 #include "host/format_text.h"
-#include "host/message_sink.h"
 
 namespace {
 std::string output;

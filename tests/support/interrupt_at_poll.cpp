@@ -1,6 +1,6 @@
 #include "tests/support/interrupt_at_poll.h"
 
-#include "host/interrupt_hook.h"
+#include "core/host_hooks.h"
 
 namespace {
 

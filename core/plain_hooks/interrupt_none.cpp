@@ -1,5 +1,5 @@
 // Hosts that deliver the user's interrupt as SIGINT need no polling.
-#include "host/interrupt_hook.h"
+#include "core/host_hooks.h"
 
 bool host_interrupt_requested()
 {

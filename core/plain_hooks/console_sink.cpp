@@ -1,5 +1,5 @@
 // Message sink for builds without a host: standard output.
-#include "host/message_sink.h"
+#include "core/host_hooks.h"
 
 #include <cstdarg>
 #include <cstdio>
