@@ -68,7 +68,7 @@ extension = Pybind11Extension(
     sources("core") + sources("tv") + ["core/plain_hooks/interrupt_none.cpp"] + sources("python/src"),
     include_dirs=["."],
     # A changed header rebuilds the module too.
-    depends=[h for folder in ("core", "tv", "host", "python/src") for h in sources(folder, "*.h")],
+    depends=[h for folder in ("core", "tv", "host_shared", "python/src") for h in sources(folder, "*.h")],
     cxx_std=17,
 )
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "host/int32_from_double.h"
 #include "host/mex_error.h"
+#include "host_shared/int32_from_double.h"
 
 void arg_real_matrix(const char* module, const char* name, const mxArray* a,
                      std::int32_t& M, std::int32_t& N)

@@ -7,7 +7,7 @@
 
 #include "mex.h"
 
-#include "host/format_text.h"
+#include "host_shared/format_text.h"
 
 void host_print(const char* format, ...)
 {

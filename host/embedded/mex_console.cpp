@@ -8,7 +8,7 @@
 
 #include "host/embedded/host_state.h"
 #include "host/embedded/mex_host.h"
-#include "host/format_text.h"
+#include "host_shared/format_text.h"
 
 namespace {
 

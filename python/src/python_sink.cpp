@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/host_hooks.h"
-#include "host/format_text.h"
+#include "host_shared/format_text.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "core/trp_solve.h"
 #include "core/work_storage.h"
-#include "host/int32_from_double.h"
+#include "host_shared/int32_from_double.h"
 #include "tv/solve_denoise.h"
 #include "tv/solve_inpaint_balls.h"
 #include "tv/solve_inpaint_fixed.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "host/embedded/mex_host.h"
-#include "host/int32_from_double.h"
+#include "host_shared/int32_from_double.h"
 #include "tests/fuzz/fuzz_arrays.h"
 #include "tests/modules/scarce_storage.h"
 #include "tests/support/bits.h"

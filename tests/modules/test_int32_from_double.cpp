@@ -1,4 +1,4 @@
-#include "host/int32_from_double.h"
+#include "host_shared/int32_from_double.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <cstdarg>
 
 #include "core/host_hooks.h"
-#include "host/format_text.h"
+#include "host_shared/format_text.h"
 
 namespace {
 std::string output;
