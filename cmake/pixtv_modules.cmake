@@ -5,7 +5,7 @@
 #
 # makes, from the same sources and the same numerical static libraries:
 #   <name>_embedded  ${PIXTV_EMBEDDED_MODULE_DIR}/<name>.so (.dll, ...), against our own
-#                    MEX layer (host/mex/mex.h, host/embedded), with the plain
+#                    MEX layer (mex/api/mex.h, host/embedded), with the plain
 #                    interrupt hook; what the GoogleTest suites load
 #   <name>_octave    ${PIXTV_OCTAVE_MODULE_DIR}/<name>.mex, against Octave's
 #                    mex.h, polling Octave's interrupt; when Octave is enabled
@@ -13,7 +13,7 @@
 #                    MATLAB's mex.h, polling MATLAB's interrupt; when enabled
 # Each host build links the message sink and the argument helpers compiled
 # against that host's mex.h and with that host's defines (targets
-# pixtv_mexglue_<host>, host/CMakeLists.txt), which pass both on to the
+# pixtv_mexglue_<host>, mex/CMakeLists.txt), which pass both on to the
 # gateway, and the interrupt hook of that host (pixtv_interrupt_<host>).
 # Only mexFunction is exported.
 

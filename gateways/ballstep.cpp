@@ -13,8 +13,8 @@
 #include "core/host_hooks.h"
 #include "core/trp_solve.h"
 #include "core/work_storage.h"
-#include "host/mex_args.h"
-#include "host/mex_outputs.h"
+#include "mex/mex_args.h"
+#include "mex/mex_outputs.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "mex.h"
 
 #include "core/host_hooks.h"
-#include "host/mex_args.h"
-#include "host/mex_outputs.h"
+#include "mex/mex_args.h"
+#include "mex/mex_outputs.h"
 #include "tv/solve_denoise.h"
 
 namespace {

@@ -19,11 +19,11 @@
 #include "mex.h"
 
 #include "core/host_hooks.h"
-#include "host/gateway_storage.h"
-#include "host/mex_args.h"
-#include "host/mex_error.h"
-#include "host/mex_index_list.h"
-#include "host/mex_outputs.h"
+#include "mex/gateway_storage.h"
+#include "mex/mex_args.h"
+#include "mex/mex_error.h"
+#include "mex/mex_index_list.h"
+#include "mex/mex_outputs.h"
 #include "tv/solve_inpaint_balls.h"
 #include "tv/solve_inpaint_fixed.h"
 

@@ -22,9 +22,9 @@ function files = pixtv_build(outdir)
 %   (mex -R2017b).
 %
 %   Each module is one MEX call: the numerical core (core/), the TV solvers
-%   (tv/, not needed by ballstep), the MEX glue of host/ and the host's
+%   (tv/, not needed by ballstep), the MEX glue of mex/ and the host's
 %   interrupt hook, which lets Ctrl-C end a solve with its results assigned
-%   (host/interrupt_octave.cpp in Octave; host/interrupt_matlab.cpp with
+%   (mex/interrupt_octave.cpp in Octave; mex/interrupt_matlab.cpp with
 %   -lut in MATLAB).
 %
 %   Example:
@@ -52,10 +52,10 @@ glue = glue_sources(root);
 if in_octave
     % mkoctfile takes CXXFLAGS from the environment when it is set there.
     refuse_rounding_flags('CXXFLAGS', [getenv('CXXFLAGS') ' ' mkoctfile('-p', 'CXXFLAGS')]);
-    hook = {fullfile(root, 'host', 'interrupt_octave.cpp')};
+    hook = {fullfile(root, 'mex', 'interrupt_octave.cpp')};
 else
     flag_args = matlab_flag_args();
-    hook = {fullfile(root, 'host', 'interrupt_matlab.cpp')};
+    hook = {fullfile(root, 'mex', 'interrupt_matlab.cpp')};
 end
 if ~exist(outdir, 'dir')
     mkdir(outdir);
@@ -114,15 +114,15 @@ srcs = cellfun(@(n) fullfile(root, folder, n), names, 'UniformOutput', false);
 end
 
 function srcs = glue_sources(root)
-% The MEX glue that every module links, as host/CMakeLists.txt lists it.
-list_file = fullfile(root, 'host', 'CMakeLists.txt');
+% The MEX glue that every module links, as mex/CMakeLists.txt lists it.
+list_file = fullfile(root, 'mex', 'CMakeLists.txt');
 text = fileread(list_file);
 tokens = regexp(text, 'set\(PIXTV_MEXGLUE_SOURCES([^)]*)\)', 'tokens', 'once');
 if isempty(tokens)
     error('pixtv:build:noSources', 'pixtv_build: no PIXTV_MEXGLUE_SOURCES in %s', list_file);
 end
 names = regexp(strtrim(tokens{1}), '\s+', 'split');
-srcs = cellfun(@(n) fullfile(root, 'host', n), names, 'UniformOutput', false);
+srcs = cellfun(@(n) fullfile(root, 'mex', n), names, 'UniformOutput', false);
 end
 
 function flag = api_release_flag()

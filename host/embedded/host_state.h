@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/mex/mex.h"
+#include "mex/api/mex.h"
 
 struct mxArray_tag {
     mxClassID class_id;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/mex/mex.h"
+#include "mex/api/mex.h"
 
 typedef void (*mex_entry)(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/mex/mex.h"
+#include "mex/api/mex.h"
 
 struct fuzz_bytes {
     const std::uint8_t* data;

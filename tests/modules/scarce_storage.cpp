@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/work_storage.h"
-#include "host/gateway_storage.h"
+#include "mex/gateway_storage.h"
 
 namespace {
 

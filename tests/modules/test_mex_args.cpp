@@ -1,7 +1,7 @@
 // The shared argument readers, called from inside a host call as a gateway
 // calls them: what they accept, and the identifier and message of what they
 // refuse.
-#include "host/mex_args.h"
+#include "mex/mex_args.h"
 
 #include <gtest/gtest.h>
 

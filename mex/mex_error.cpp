@@ -1,4 +1,4 @@
-#include "host/mex_error.h"
+#include "mex/mex_error.h"
 
 #include <cstdarg>
 #include <cstdio>

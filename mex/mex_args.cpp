@@ -1,9 +1,9 @@
-#include "host/mex_args.h"
+#include "mex/mex_args.h"
 
 #include <cstdio>
 
-#include "host/mex_error.h"
 #include "host_shared/int32_from_double.h"
+#include "mex/mex_error.h"
 
 void arg_real_matrix(const char* module, const char* name, const mxArray* a,
                      std::int32_t& M, std::int32_t& N)

@@ -1,4 +1,4 @@
-#include "host/gateway_storage.h"
+#include "mex/gateway_storage.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "host/mex_index_list.h"
+#include "mex/mex_index_list.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "host/mex_error.h"
+#include "mex/mex_error.h"
 
 namespace {
 

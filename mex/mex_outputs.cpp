@@ -1,7 +1,7 @@
-#include "host/mex_outputs.h"
+#include "mex/mex_outputs.h"
 
 #include "core/huge_pages.h"
-#include "host/mex_error.h"
+#include "mex/mex_error.h"
 
 namespace {
 

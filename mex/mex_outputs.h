@@ -6,7 +6,7 @@
 
 #include "mex.h"
 
-#include "host/gateway_storage.h"
+#include "mex/gateway_storage.h"
 
 // A real double M x N output that the caller writes whole before it returns
 // (not zero-filled), its storage advised to huge pages (core/huge_pages.h):

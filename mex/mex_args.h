@@ -47,6 +47,6 @@ void arg_real_entries(const char* module, const char* name, const mxArray* a,
 const double* real_entries_data(const mxArray* a, std::int32_t count);
 
 // Index lists (pixel indices, int32 or double, 1-based) are read by
-// host/mex_index_list.h, into storage of the gateway's own rather than in
+// mex/mex_index_list.h, into storage of the gateway's own rather than in
 // the caller's array: a host may let one storage block stand for several
 // variables, or for two inputs of one call.
