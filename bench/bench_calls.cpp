@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "host/embedded/mex_host.h"
+#include "tests/embedded_host/mex_host.h"
 #include "tests/support/images.h"
 
 namespace {

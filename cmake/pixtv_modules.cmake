@@ -5,8 +5,9 @@
 #
 # makes, from the same sources and the same numerical static libraries:
 #   <name>_embedded  ${PIXTV_EMBEDDED_MODULE_DIR}/<name>.so (.dll, ...), against our own
-#                    MEX layer (mex/api/mex.h, host/embedded), with the plain
-#                    interrupt hook; what the GoogleTest suites load
+#                    MEX layer (mex/api/mex.h, tests/embedded_host), with the plain
+#                    interrupt hook; what the GoogleTest suites load; only
+#                    with the tests on, which build the embedded host
 #   <name>_octave    ${PIXTV_OCTAVE_MODULE_DIR}/<name>.mex, against Octave's
 #                    mex.h, polling Octave's interrupt; when Octave is enabled
 #   <name>_matlab    a .mex<arch> file in ${PIXTV_MATLAB_MODULE_DIR}, against
@@ -179,9 +180,11 @@ function(pixtv_add_module name)
   # module's own folder, and calls run the module.
   set(help_file ${PROJECT_SOURCE_DIR}/matlab/${name}.m)
 
-  pixtv_add_embedded_module(${name}_embedded ${PIXTV_EMBEDDED_MODULE_DIR}
-    SOURCES ${ARG_SOURCES} ${PIXTV_MODULE_KEPT_OBJECTS} LIBRARIES ${ARG_LIBRARIES})
-  set_target_properties(${name}_embedded PROPERTIES OUTPUT_NAME ${name})
+  if(TARGET pixtv_mexhost)
+    pixtv_add_embedded_module(${name}_embedded ${PIXTV_EMBEDDED_MODULE_DIR}
+      SOURCES ${ARG_SOURCES} ${PIXTV_MODULE_KEPT_OBJECTS} LIBRARIES ${ARG_LIBRARIES})
+    set_target_properties(${name}_embedded PROPERTIES OUTPUT_NAME ${name})
+  endif()
 
   if(PIXTV_OCTAVE_ENABLED)
     add_library(${name}_octave MODULE ${ARG_SOURCES} ${PIXTV_MODULE_KEPT_OBJECTS}

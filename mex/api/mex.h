@@ -1,7 +1,7 @@
 // The MEX interface as our modules use it, for builds against our embedded
-// host (host/embedded). Builds for a real host put that host's own mex.h on
-// the include path instead; the gateways include "mex.h" and use only what is
-// declared here, so they compile unchanged against either.
+// host (tests/embedded_host). Builds for a real host put that host's own
+// mex.h on the include path instead; the gateways include "mex.h" and use
+// only what is declared here, so they compile unchanged against either.
 //
 // Declared from what the gateways need: array queries, creation and
 // destruction of real double and numeric matrices, printing, the console

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "host/embedded/host_state.h"
-#include "host/embedded/mex_host.h"
+#include "tests/embedded_host/host_state.h"
+#include "tests/embedded_host/mex_host.h"
 #include "tests/support/bits.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "host/embedded/mex_host.h"
 #include "host_shared/int32_from_double.h"
+#include "tests/embedded_host/mex_host.h"
 #include "tests/fuzz/fuzz_arrays.h"
 #include "tests/modules/scarce_storage.h"
 #include "tests/support/bits.h"

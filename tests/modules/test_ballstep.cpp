@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/trp_solve.h"
-#include "host/embedded/mex_host.h"
+#include "tests/embedded_host/mex_host.h"
 #include "tests/modules/support/bad_arrays.h"
 #include "tests/modules/support/module_calls.h"
 #include "tests/modules/support/test_values.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/embedded/mex_host.h"
+#include "tests/embedded_host/mex_host.h"
 #include "tests/modules/support/bad_arrays.h"
 #include "tests/modules/support/module_calls.h"
 #include "tests/modules/support/solve_outputs.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/embedded/mex_host.h"
+#include "tests/embedded_host/mex_host.h"
 #include "tests/modules/support/bad_arrays.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The embedded host itself: what it detects about a module's conduct, since
 // the module tests rely on it.
-#include "host/embedded/mex_host.h"
+#include "tests/embedded_host/mex_host.h"
 
 #include <gtest/gtest.h>
 

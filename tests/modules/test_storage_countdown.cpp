@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/embedded/mex_host.h"
+#include "tests/embedded_host/mex_host.h"
 #include "tests/modules/support/module_calls.h"
 
 namespace {

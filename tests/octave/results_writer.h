@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/embedded/mex_host.h"
+#include "tests/embedded_host/mex_host.h"
 
 struct results_writer {
     const char* module_name;

@@ -12,7 +12,7 @@
 #include <iterator>
 #include <vector>
 
-#include "host/embedded/mex_host.h"
+#include "tests/embedded_host/mex_host.h"
 #include "tests/modules/support/test_values.h"
 #include "tests/octave/results_writer.h"
 

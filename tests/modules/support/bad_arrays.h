@@ -2,7 +2,7 @@
 // refused calls.
 #pragma once
 
-#include "host/embedded/mex_host.h"
+#include "tests/embedded_host/mex_host.h"
 
 inline mxArray* empty_double() { return mex_host_double(0, 0, nullptr); }
 inline mxArray* complex_scalar() { return mex_host_array(mxDOUBLE_CLASS, 1, 1, mxCOMPLEX); }

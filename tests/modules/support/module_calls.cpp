@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "host/embedded/shared_library.h"
+#include "tests/embedded_host/shared_library.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/embedded/mex_host.h"
+#include "tests/embedded_host/mex_host.h"
 
 // Loads a module file, kept loaded for the whole run; a failure to load is
 // a test failure and gives nullptr.

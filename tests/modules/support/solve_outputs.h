@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/embedded/mex_host.h"
+#include "tests/embedded_host/mex_host.h"
 
 // What a direct call of the solver gave.
 struct solve_result {

@@ -1,4 +1,4 @@
-#include "host/embedded/shared_library.h"
+#include "tests/embedded_host/shared_library.h"
 
 #if defined(_WIN32)
 

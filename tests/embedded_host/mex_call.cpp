@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "host/embedded/host_state.h"
-#include "host/embedded/mex_host.h"
-#include "host/embedded/shared_library.h"
+#include "tests/embedded_host/host_state.h"
+#include "tests/embedded_host/mex_host.h"
+#include "tests/embedded_host/shared_library.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "host/embedded/host_state.h"
-#include "host/embedded/mex_host.h"
 #include "host_shared/format_text.h"
+#include "tests/embedded_host/host_state.h"
+#include "tests/embedded_host/mex_host.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <new>
 #include <unordered_set>
 
-#include "host/embedded/host_state.h"
-#include "host/embedded/mex_host.h"
+#include "tests/embedded_host/host_state.h"
+#include "tests/embedded_host/mex_host.h"
 
 namespace {
 
