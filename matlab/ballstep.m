@@ -29,7 +29,9 @@
 %   end it: Octave acts on it once BALLSTEP returns. When the Newton steps
 %   end with norm(X)^2 more than 1e-7 below DELTA, BALLSTEP prints "Inaccurate TRP solution. Proceed with care."
 %   and returns X as it is: check the result before use. NaN in G or LAM,
-%   or a G of zeros with min(LAM) <= 0, gives NaN in X.
+%   or a G of zeros with min(LAM) <= 0, gives NaN in X. The values are not
+%   checked: Inf in G, or NaN in DELTA, gives NaN in X too, and a negative
+%   DELTA (a ball with no point) gives X = 0.
 %
 %   Errors (nothing is assigned):
 %     ballstep:badInput     G is not a real double matrix, LAM is not real

@@ -42,7 +42,11 @@
 %     SCHEDULE  weights of the accelerated scheme: 1 selects the quadratic
 %               weights (usually fewer iterations), any other value the
 %               linear ones. Truncated toward zero, so 1.5 counts as 1.
-%   Scalar inputs may be double, single, integer or logical.
+%   Scalar inputs may be double, single, integer or logical. Their values
+%   are not checked: NaN or Inf in F, ALPHA, L or EPS (or an EPS so small
+%   that 8/EPS is Inf) gives NaN in U or a solve that runs to MAX_ITER; a
+%   negative ALPHA returns U = F at once with a negative GAP; L or EPS of 0
+%   or less gives a meaningless U; a NaN TOL runs the solve to MAX_ITER.
 %
 %   Outputs:
 %     U           the restored image, M-by-N like F, in F's units.

@@ -60,8 +60,19 @@
 %                    any value from 2^31 up (beyond a 32-bit count: 2^31,
 %                    1e10, uint64(2^32+3)), without a warning; the largest
 %                    cap is 2^31-1.
-%   Scalar inputs may be double, single, integer or logical. The iteration
-%   uses the linear weights (the SCHEDULE of CALMPIX other than 1).
+%   Scalar inputs may be double, single, integer or logical. Their values
+%   are not checked: NaN or Inf in F, a radius, REGION_CENTRE, L or EPS
+%   gives NaN in U or a solve that runs to MAX_ITER; a negative radius
+%   gives a negative GAP and a meaningless U; L or EPS of 0 or less gives a
+%   meaningless U; a NaN TOL runs the solve to MAX_ITER. The iteration uses
+%   the linear weights (the SCHEDULE of CALMPIX other than 1).
+%
+%   A pixel listed in both lists is, with DATA_RADIUS 0, filled in like
+%   every region pixel (its value in F still enters the lower bound in
+%   GAP); otherwise it takes the data ball's values, while it still counts
+%   in the region ball's norm. GAP is then no bound. An empty REGION_IDX
+%   with DATA_RADIUS 0 leaves U = F: the solve ends at once if GAP < TOL,
+%   else at MAX_ITER.
 %
 %   Outputs:
 %     U           the restored image, M-by-N like F, in F's units. With
@@ -156,6 +167,21 @@
 %!   [u, it, gap] = fillpix(f, region, data, 0, 2, 0.5, 1e-6, 8, 0.05, max_iter{1});
 %!   assert(isequal(u, f) && it == 0 && gap == 0);
 %! end
+%!test
+%! % A pixel in both lists: with fixed data it is filled in as if it were
+%! % only a region pixel; in a ball it keeps to the data ball.
+%! both = [data, double(region(1))];
+%! u = fillpix(f, region, both, 0, 2, 0.5, -Inf, 8 / 0.05, 0.05, 30);
+%! assert(isequal(u, fillpix(f, region, data, 0, 2, 0.5, -Inf, 8 / 0.05, 0.05, 30)));
+%! assert(u(region(1)) != f(region(1)));
+%! u = fillpix(f, region, both, 0.5, 2, 0.5, 0, 8 / 0.05, 0.05, 300);
+%! assert(norm(u(both) - f(both)) <= 0.5 + 1e-9);
+%!test
+%! % No region pixel, fixed data: U = F, and a TOL above GAP ends at once.
+%! [u, it, gap] = fillpix(f, zeros(1, 0, "int32"), 1:numel(f), 0, 2, 0.5, 1, 8, 0.05, 50);
+%! assert(isequal(u, f) && it == 0);
+%! [u, it] = fillpix(f, zeros(1, 0, "int32"), 1:numel(f), 0, 2, 0.5, -Inf, 8, 0.05, 50);
+%! assert(isequal(u, f) && it == 50);
 %!error id=fillpix:badIndex fillpix([], 1, [], 0, 1, 1, 1, 1, 1, 1)
 %!error id=fillpix:uncoveredPixel fillpix(f, region, data(2:end), 0.5, 2, 0.5, 1e-6, 8, 0.05, 10)
 %!error id=fillpix:badIndex fillpix(f, [0 1], data, 0, 2, 0.5, 1e-6, 8, 0.05, 10)
