@@ -63,7 +63,7 @@ def ballstep(g, lam, delta):
     """
     name = "ballstep"
     g = _inputs.vector(name, "g", g, max_ndim=2, max_size=_inputs.INT32_MAX)
-    lam = _inputs.vector(name, "lam", lam, max_ndim=None, min_size=g.size)
+    lam = _inputs.vector(name, "lam", lam, max_ndim=None, min_size=g.size, used=g.size)
     lam = lam.ravel(order="F")[:g.size]
-    delta = _inputs.real(name, "delta", delta)
+    delta = _inputs.radius(name, "delta", delta)
     return _solvers.ballstep(g, lam, delta)

@@ -102,11 +102,11 @@ def calmpix(f, alpha, tol=None, L=None, eps=0.01, max_iter=2000, schedule="quadr
     """
     name = "calmpix"
     f = _inputs.image(name, "f", f)
-    alpha = _inputs.real(name, "alpha", alpha)
-    eps = _inputs.real(name, "eps", eps)
-    tol = f.size * eps / 4 if tol is None else _inputs.real(name, "tol", tol)
+    alpha = _inputs.radius(name, "alpha", alpha)
+    eps = _inputs.positive(name, "eps", eps)
+    tol = f.size * eps / 4 if tol is None else _inputs.tolerance(name, tol)
     L = _inputs.step_length(name, L, eps)
-    max_iter = _inputs.real(name, "max_iter", max_iter)
+    max_iter = _inputs.iteration_cap(name, max_iter)
     quadratic = _inputs.quadratic_schedule(name, schedule)
-    u, iterations, gap = _solvers.calmpix(f, alpha, tol, L, eps, max_iter, quadratic)
+    u, iterations, gap = _solvers.calmpix(f, alpha, tol, L, eps, float(max_iter), quadratic)
     return Restoration(u, int(iterations), gap)

@@ -151,40 +151,57 @@ def fillpix(f, region_mask, data_mask=None, data_radius=0.0, region_radius=None,
         data = ~region
     else:
         data = _inputs.mask(name, "data_mask", data_mask, f.shape)
-    data_radius = _inputs.real(name, "data_radius", data_radius)
+    data_radius = _inputs.radius(name, "data_radius", data_radius)
+    if region_centre is not None:
+        region_centre = _inputs.finite(name, "region_centre", region_centre)
+    if region_radius is not None:
+        region_radius = _inputs.radius(name, "region_radius", region_radius)
+    eps = _inputs.positive(name, "eps", eps)
+    if tol is not None:
+        tol = _inputs.tolerance(name, tol)
+    L = _inputs.step_length(name, L, eps)
+    fixed_data = data_radius == 0.0
+    if max_iter is None:
+        max_iter = 2000 if fixed_data else 500
+    max_iter = _inputs.iteration_cap(name, max_iter)
+
+    if data_mask is not None:
+        both = _inputs.first_pixel(region & data)
+        if both is not None:
+            raise ValueError(
+                f"{name}: pixel {both} is in both region_mask and data_mask; a pixel is "
+                f"either filled in (region_mask) or observed (data_mask)")
+    if not fixed_data:
+        neither = _inputs.first_pixel(~(region | data))
+        if neither is not None:
+            raise ValueError(
+                f"{name}: pixel {neither} is in neither region_mask nor data_mask, but "
+                f"with a nonzero data_radius every pixel must be in at least one of them")
     region_idx = _inputs.pixel_list(region)
     data_idx = _inputs.pixel_list(data)
-    fixed_data = data_radius == 0.0
 
     if region_centre is None:
         if data_idx.size == 0:
+            if data_mask is None:
+                raise ValueError(f"{name}: region_mask holds every pixel, so no pixel is "
+                                 f"observed and there is no mean for the default "
+                                 f"region_centre; give region_centre")
             raise ValueError(f"{name}: data_mask has no pixel, so there is no mean for the "
                              f"default region_centre; give region_centre")
-        c = _sum_in_order(f.ravel(order="F")[data_idx]) / data_idx.size
-    else:
-        c = _inputs.real(name, "region_centre", region_centre)
+        region_centre = _sum_in_order(f.ravel(order="F")[data_idx]) / data_idx.size
+        if not np.isfinite(region_centre):
+            raise ValueError(f"{name}: the mean of f over the observed pixels, the default "
+                             f"region_centre, is {region_centre}; give region_centre")
     if region_radius is None:
+        c = region_centre
         region_radius = np.sqrt(float(region_idx.size)) * max(c, 1 - c)
-    else:
-        region_radius = _inputs.real(name, "region_radius", region_radius)
-    eps = _inputs.real(name, "eps", eps)
     if tol is None:
         tol = _smoothing_floor(f, eps) + 3 * region_idx.size * eps / 4 if fixed_data else 0.0
-    else:
-        tol = _inputs.real(name, "tol", tol)
-    L = _inputs.step_length(name, L, eps)
-    if max_iter is None:
-        max_iter = 2000 if fixed_data else 500
-    max_iter = _inputs.real(name, "max_iter", max_iter)
 
-    if not fixed_data:
-        unlisted = np.flatnonzero(~(region | data).ravel(order="F"))
-        if unlisted.size:
-            row, col = np.unravel_index(unlisted[0], f.shape, order="F")
-            raise ValueError(
-                f"{name}: pixel ({row}, {col}) is in neither region_mask nor data_mask, but "
-                f"with a nonzero data_radius every pixel must be in at least one of them")
-
+    if fixed_data and region_idx.size == 0:
+        # Nothing to fill in: the solver would only measure f until the cap.
+        return Restoration(f.copy(order="F"), 0, 0.0)
     u, iterations, gap = _solvers.fillpix(f, region_idx, data_idx, data_radius,
-                                          float(region_radius), c, tol, L, eps, max_iter)
+                                          float(region_radius), region_centre, tol, L, eps,
+                                          float(max_iter))
     return Restoration(u, int(iterations), gap)

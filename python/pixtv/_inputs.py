@@ -4,16 +4,46 @@ Each check names the function and the argument, says what was expected and
 what was given, and raises before anything is solved. Nothing here writes
 into the caller's arrays: an array that the solvers cannot read as it is
 (another memory order, strides, dtype or byte order) is copied.
+
+The types follow Python's habits: a number that is not a real number, an
+array of the wrong kind or an iteration count that is not an integer (a
+float, as range() refuses one) is a TypeError; a value of the right type
+that means nothing to the solvers (NaN, a negative radius, a count beyond
+the solvers' 32-bit counts) is a ValueError.
 """
 
+import math
 import numbers
+import operator
 
 import numpy as np
 
 from . import _solvers
 
-# The solvers count pixels and list entries in 32-bit signed integers.
+# The solvers count pixels, list entries and iterations in 32-bit signed
+# integers.
 INT32_MAX = 2**31 - 1
+
+
+def shown(value):
+    """A number as a message shows it: an integer of more than 20 digits as
+    its first four digits and its exponent, "1.000e+400 (401 digits)"."""
+    if isinstance(value, numbers.Integral) and not isinstance(value, (bool, np.bool_)):
+        magnitude = abs(int(value))
+        if magnitude >= 10**20:
+            # log10 of so large an integer may be off by one either way.
+            e = int(math.log10(magnitude))
+            while magnitude // 10**(e - 3) >= 10000:
+                e += 1
+            while magnitude // 10**(e - 3) < 1000:
+                e -= 1
+            m = magnitude // 10**(e - 3)
+            sign = "-" if value < 0 else ""
+            return f"{sign}{m // 1000}.{m % 1000:03d}e+{e} ({e + 1} digits)"
+        return str(int(value))
+    if isinstance(value, numbers.Real) and not isinstance(value, (bool, np.bool_)):
+        return repr(float(value)) if isinstance(value, float) else str(value)
+    return repr(value)
 
 
 def _describe(a):
@@ -21,6 +51,14 @@ def _describe(a):
     name = str(a.dtype)
     article = "an" if name[0] in "aeio" else "a"  # a uint8, an int64
     return f"{article} {name} array of shape {a.shape}"
+
+
+def _given(value, a):
+    """What the caller passed, for a message: the type of a value that is
+    no array and makes a 0-d one (None, a dict, a number), else the array."""
+    if not isinstance(value, np.ndarray) and a.ndim == 0:
+        return type(value).__name__
+    return _describe(a)
 
 
 def _as_array(function, name, value, expected):
@@ -35,24 +73,63 @@ def _as_array(function, name, value, expected):
                         f"({e})") from None
 
 
-def _check_real_float(function, name, a, expected):
+def _check_real_float(function, name, value, a, expected, integer_hint):
     if a.dtype.kind == "f":
         return
     hint = ""
-    if a.dtype.kind in "iub":
+    if a.dtype.kind in "iu":
+        hint = integer_hint
+    elif a.dtype.kind == "b":
         hint = f"; convert it with {name}.astype(np.float64)"
     elif a.dtype.kind == "c":
         hint = "; restore the real and the imaginary part separately"
-    raise TypeError(f"{function}: {name} must be {expected}, got {_describe(a)}{hint}")
+    raise TypeError(f"{function}: {name} must be {expected}, got {_given(value, a)}{hint}")
+
+
+def _position(index, shape):
+    """The 0-based indices, "3, 5", of the element at a column-order index
+    of an array of the given shape."""
+    return ", ".join(str(int(k)) for k in np.unravel_index(index, shape, order="F"))
+
+
+def _check_finite(function, name, a, given, count, pixel, finite=None):
+    """Refuses a NaN or an infinity among the first count elements (all
+    when None) of the float64 array a in column order, naming the first as
+    a pixel "(3, 5)" of an image or an element "g[3]". given is the caller's
+    array before the conversion to float64: a long double beyond the float64
+    range became an infinity in a and is named as given. finite, when not
+    None, says whether all are finite, as a copy found out (one pass
+    fewer)."""
+    values = a.ravel(order="F")  # a view: a is in column order
+    if count is not None:
+        values = values[:count]
+    if finite is None:
+        finite = np.isfinite(values).all()
+    if finite:
+        return
+    k = int(np.flatnonzero(~np.isfinite(values))[0])
+    value = np.asarray(given).ravel(order="F")[k]
+    if pixel:
+        at = f" at pixel ({_position(k, a.shape)})"
+    else:
+        at = f" at {name}[{_position(k, a.shape)}]" if a.ndim else ""
+    if np.isfinite(value):
+        raise ValueError(f"{function}: {name} holds {value!s}{at}, beyond the float64 range "
+                         f"(largest {np.finfo(np.float64).max:.6g})")
+    raise ValueError(f"{function}: {name} must be finite, got {value!s}{at}")
 
 
 def image(function, name, value):
-    """A non-empty 2-D real floating array as float64 in column order."""
+    """A non-empty 2-D real floating array of finite values as float64 in
+    column order."""
     expected = "a 2-D array of real floating type (float64, float32, ...)"
     a = _as_array(function, name, value, expected)
-    _check_real_float(function, name, a, expected)
+    _check_real_float(function, name, value, a, expected,
+                      f"; the defaults (eps, L, tol) are made for images in 0..1, so scale it "
+                      f"to that range, e.g. {name} / 255 for 8-bit data "
+                      f"({name}.astype(np.float64) alone keeps 0..255)")
     if a.ndim != 2:
-        raise ValueError(f"{function}: {name} must be {expected}, got {_describe(a)}")
+        raise ValueError(f"{function}: {name} must be {expected}, got {_given(value, a)}")
     if a.size == 0:
         raise ValueError(f"{function}: {name} must have at least one pixel, "
                          f"got shape {a.shape}")
@@ -60,28 +137,40 @@ def image(function, name, value):
     if rows > INT32_MAX or cols > INT32_MAX or a.size > INT32_MAX:
         raise ValueError(f"{function}: {name} has shape {a.shape}, but at most {INT32_MAX} "
                          f"rows, columns and pixels are supported")
+    finite = None
     if a.dtype == np.float64 and a.flags.c_contiguous and not a.flags.f_contiguous:
-        return _solvers.column_order_copy(a)  # NumPy's default order, copied in tiles
-    return np.asfortranarray(a, dtype=np.float64)
+        # NumPy's default order, copied in tiles, told finite on the way.
+        f, finite = _solvers.column_order_copy(a)
+    else:
+        with np.errstate(over="ignore"):  # a long double beyond float64: refused below
+            f = np.asfortranarray(a, dtype=np.float64)
+    _check_finite(function, name, f, a, None, pixel=True, finite=finite)
+    return f
 
 
-def vector(function, name, value, max_ndim, min_size=0, max_size=None):
+def vector(function, name, value, max_ndim, min_size=0, max_size=None, used=None):
     """A real floating array of at most max_ndim dimensions and min_size to
-    max_size elements as float64 in column order."""
-    dims = "" if max_ndim is None else f"{max_ndim}-D or lower "
-    expected = f"a {dims}array of real floating type"
+    max_size elements as float64 in column order, of its own shape (0-d
+    too). The first used elements in column order (all when None) must be
+    finite: those are the ones the solver reads."""
+    dims = "an " if max_ndim is None else f"a {max_ndim}-D or lower "
+    expected = f"{dims}array of real floating type"
     a = _as_array(function, name, value, expected)
-    _check_real_float(function, name, a, expected)
+    _check_real_float(function, name, value, a, expected,
+                      f"; convert it with {name}.astype(np.float64)")
     if max_ndim is not None and a.ndim > max_ndim:
-        raise ValueError(f"{function}: {name} must be {expected}, got {_describe(a)}")
+        raise ValueError(f"{function}: {name} must be {expected}, got {_given(value, a)}")
     if a.size < min_size:
         plural = "" if min_size == 1 else "s"
         raise ValueError(f"{function}: {name} must have at least {min_size} element{plural}, "
-                         f"got {_describe(a)}")
+                         f"got {_given(value, a)}")
     if max_size is not None and a.size > max_size:
         raise ValueError(f"{function}: {name} has {a.size} elements, but at most {max_size} "
                          f"are supported")
-    return np.asfortranarray(a, dtype=np.float64)
+    with np.errstate(over="ignore"):  # a long double beyond float64: refused below
+        v = np.asarray(a, dtype=np.float64, order="F")
+    _check_finite(function, name, v, a, used, pixel=False)
+    return v
 
 
 def real(function, name, value):
@@ -95,9 +184,71 @@ def real(function, name, value):
             given = _describe(value)
         raise TypeError(f"{function}: {name} must be a real number, got {given}")
     try:
-        return float(value)
+        x = float(value)
     except OverflowError:
-        raise ValueError(f"{function}: {name} = {value} does not fit a float64") from None
+        raise ValueError(f"{function}: {name} = {shown(value)} does not fit a float64") from None
+    if math.isinf(x) and isinstance(value, np.floating) and np.isfinite(value):
+        raise ValueError(f"{function}: {name} = {value!s} does not fit a float64")
+    return x
+
+
+def finite(function, name, value):
+    """A finite real number as a Python float."""
+    x = real(function, name, value)
+    if not math.isfinite(x):
+        raise ValueError(f"{function}: {name} must be a finite number, got {x}")
+    return x
+
+
+def radius(function, name, value):
+    """A finite real number >= 0 (a radius, a bound) as a Python float."""
+    x = real(function, name, value)
+    if not (math.isfinite(x) and x >= 0):
+        raise ValueError(f"{function}: {name} must be a finite number >= 0, got {x}")
+    return x
+
+
+def positive(function, name, value):
+    """A finite real number > 0 as a Python float."""
+    x = real(function, name, value)
+    if not (math.isfinite(x) and x > 0):
+        raise ValueError(f"{function}: {name} must be a finite number > 0, got {x}")
+    return x
+
+
+def tolerance(function, value):
+    """tol: a real number other than NaN; -inf never stops on the gap, +inf
+    stops at the first test."""
+    x = real(function, "tol", value)
+    if math.isnan(x):
+        raise ValueError(f"{function}: tol must not be NaN, got nan (tol=-math.inf runs to "
+                         f"max_iter without stopping on the gap)")
+    return x
+
+
+def iteration_cap(function, value):
+    """max_iter: an integer (int, a NumPy integer, anything with __index__)
+    from 0 to 2**31 - 1, as a Python int. Floats are refused with a
+    TypeError, as range() refuses them; bools too."""
+    expected = "an integer (int or NumPy integer)"
+    if isinstance(value, (bool, np.bool_)) or (isinstance(value, np.ndarray)
+                                                and value.dtype == np.bool_):
+        raise TypeError(f"{function}: max_iter must be {expected}, got {type(value).__name__}")
+    try:
+        k = operator.index(value)
+    except TypeError:
+        given = type(value).__name__
+        if isinstance(value, np.ndarray):
+            given = _describe(value)
+        elif isinstance(value, numbers.Real) and not isinstance(value, numbers.Integral):
+            given += f" {shown(value)}"
+            if math.isfinite(value) and value == int(value):
+                given += f"; write it as {int(value)}"
+        raise TypeError(f"{function}: max_iter must be {expected}, got {given}") from None
+    if not 0 <= k <= INT32_MAX:
+        raise ValueError(f"{function}: max_iter must be an integer from 0 to {INT32_MAX}, "
+                         f"got {shown(k)}")
+    return k
 
 
 def mask(function, name, value, shape):
@@ -105,11 +256,20 @@ def mask(function, name, value, shape):
     expected = f"a boolean array of f's shape {shape}"
     a = _as_array(function, name, value, expected)
     if a.dtype != np.bool_:
-        raise TypeError(f"{function}: {name} must be {expected}, got {_describe(a)}; "
+        raise TypeError(f"{function}: {name} must be {expected}, got {_given(value, a)}; "
                         f"to mark pixels by index, set them in np.zeros(f.shape, bool)")
     if a.shape != shape:
         raise ValueError(f"{function}: {name} must be {expected}, got shape {a.shape}")
     return a
+
+
+def first_pixel(m):
+    """The "(row, column)" of the first True pixel of a 2-D mask in column
+    order, or None."""
+    found = np.flatnonzero(m.ravel(order="F"))
+    if found.size == 0:
+        return None
+    return f"({_position(int(found[0]), m.shape)})"
 
 
 def pixel_list(m):
@@ -130,9 +290,11 @@ def quadratic_schedule(function, value):
 
 
 def step_length(function, L, eps):
-    """L as given, or the default 8/eps."""
+    """L as given (finite, > 0), or the default 8/eps (eps checked before)."""
     if L is not None:
-        return real(function, "L", L)
-    if eps == 0:
-        raise ValueError(f"{function}: with eps = 0 there is no default L (8/eps); give L")
-    return 8 / eps
+        return positive(function, "L", L)
+    L = 8 / eps
+    if not math.isfinite(L):
+        raise ValueError(f"{function}: the default L = 8/eps is {L} for eps = {eps}; "
+                         f"give L, or a larger eps")
+    return L

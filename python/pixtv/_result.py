@@ -9,8 +9,15 @@ class Restoration(NamedTuple):
     """What calmpix and fillpix return; unpacks as (u, iterations, gap)."""
 
     u: np.ndarray
-    """The restored image, float64, of the shape of f."""
     iterations: int
-    """The number of completed iterations."""
     gap: float
-    """The last duality gap."""
+
+
+# typing.NamedTuple gives each field the docstring "Alias for field number
+# k"; help() shows these instead.
+Restoration.u.__doc__ = "The restored image: float64, of f's shape and in f's units."
+Restoration.iterations.__doc__ = "The number of completed iterations (an int)."
+Restoration.gap.__doc__ = (
+    "The last duality gap (a float): the total variation of the last evaluated iterate "
+    "minus a lower bound of the least one; when max_iter ends the solve, it belongs to the "
+    "iterate before the last update.")

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
@@ -75,11 +76,23 @@ bool every_pixel_listed(const pixel_list& region, const pixel_list& data, std::i
     return true;
 }
 
+// True for NaN and the infinities: all exponent bits set. Integer
+// operations alone, so that the test adds next to nothing to a loop that
+// reads the value anyway.
+inline bool not_finite(double x)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return (bits & 0x7ff0000000000000u) == 0x7ff0000000000000u;
+}
+
 // An image in row order (NumPy's default), copied to column order in tiles
 // of both orders, so that reads and writes each stay within a few cache
 // lines at a time; a plain element-by-element transpose strides through
-// memory on one side and costs a few times as much.
-column_doubles column_order_copy(const py::array_t<double, py::array::c_style>& a)
+// memory on one side and costs a few times as much. Returns the copy and
+// whether every value is finite, told while copying: the check of the
+// image then costs no pass of its own.
+py::tuple column_order_copy(const py::array_t<double, py::array::c_style>& a)
 {
     if (a.ndim() != 2)
         throw py::value_error("a must be a 2-D array");
@@ -88,6 +101,7 @@ column_doubles column_order_copy(const py::array_t<double, py::array::c_style>& 
     column_doubles out({M, N});
     double* dst = out.mutable_data();
     const double* src = a.data();
+    bool finite = true;
     {
         py::gil_scoped_release unlocked;
         const py::ssize_t tile = 32;
@@ -95,13 +109,18 @@ column_doubles column_order_copy(const py::array_t<double, py::array::c_style>& 
             const py::ssize_t i1 = std::min(M, i0 + tile);
             for (py::ssize_t j0 = 0; j0 < N; j0 += tile) {
                 const py::ssize_t j1 = std::min(N, j0 + tile);
+                bool bad = false;
                 for (py::ssize_t j = j0; j < j1; ++j)
-                    for (py::ssize_t i = i0; i < i1; ++i)
-                        dst[i + j * M] = src[i * N + j];
+                    for (py::ssize_t i = i0; i < i1; ++i) {
+                        const double x = src[i * N + j];
+                        bad |= not_finite(x);
+                        dst[i + j * M] = x;
+                    }
+                finite = finite && !bad;
             }
         }
     }
-    return out;
+    return py::make_tuple(out, finite);
 }
 
 py::tuple solve_results(const column_doubles& u, solve_status status, double iterations,

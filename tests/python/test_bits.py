@@ -13,27 +13,29 @@ from layouts import laid_out, same_bits, make_image
 NAN = math.nan
 INF = math.inf
 
-# M, N, alpha, tol, L, eps, max_iter, schedule (package, module), layout
+# M, N, alpha, tol, L, eps, max_iter (package, module), schedule (package,
+# module), layout. The package takes max_iter as an integer from 0 on; the
+# module truncates a double toward zero, and runs none for one below 1 or NaN.
 CALMPIX_CASES = [
-    (12, 9, 2.0, 1e-9, 8.0, 0.05, 60, "quadratic", 1, "C"),
-    (12, 9, 2.0, 1e-9, 8.0, 0.05, 60, "linear", 0, "F"),
-    (13, 7, 1.5, 1e-9, 160.0, 0.05, 3.9, 1.999, 1.999, "strided"),
-    (20, 16, 3.0, 1e-6, 800.0, 0.01, 200, 2, 2, "reversed"),
-    (20, 16, 3.0, 1e-6, 800.0, 0.01, 200, NAN, NAN, "transposed"),
-    (7, 7, 0.5, 0.0, 4.0, 0.1, 25, -1, -1, "float32"),
-    (1, 10, 1.0, 1e-9, 8.0, 0.05, 30, 1, 1, "big-endian"),
-    (10, 1, 1.0, 1e-9, 8.0, 0.05, 30, "quadratic", 1, "strided"),
-    (5, 6, 1.0, 1e-9, 8.0, 0.05, NAN, 1, 1, "C"),
-    (5, 6, 1.0, 1e-9, 8.0, 0.05, -0.7, 1, 1, "F"),
-    (64, 47, 2.5, 64 * 47 * 0.01 / 4, 800.0, 0.01, 2000, "quadratic", 1, "C"),
-    (47, 64, 2.5, 64 * 47 * 0.01 / 4, 800.0, 0.01, 2000, "linear", 0, "reversed"),
+    (12, 9, 2.0, 1e-9, 8.0, 0.05, 60, 60, "quadratic", 1, "C"),
+    (12, 9, 2.0, 1e-9, 8.0, 0.05, 60, 60, "linear", 0, "F"),
+    (13, 7, 1.5, 1e-9, 160.0, 0.05, 3, 3.9, 1.999, 1.999, "strided"),
+    (20, 16, 3.0, 1e-6, 800.0, 0.01, 200, 200, 2, 2, "reversed"),
+    (20, 16, 3.0, 1e-6, 800.0, 0.01, 200, 200, NAN, NAN, "transposed"),
+    (7, 7, 0.5, 0.0, 4.0, 0.1, 25, 25, -1, -1, "float32"),
+    (1, 10, 1.0, 1e-9, 8.0, 0.05, 30, 30, 1, 1, "big-endian"),
+    (10, 1, 1.0, 1e-9, 8.0, 0.05, 30, 30, "quadratic", 1, "strided"),
+    (5, 6, 1.0, 1e-9, 8.0, 0.05, 0, NAN, 1, 1, "C"),
+    (5, 6, 1.0, 1e-9, 8.0, 0.05, 0, -0.7, 1, 1, "F"),
+    (64, 47, 2.5, 64 * 47 * 0.01 / 4, 800.0, 0.01, 2000, 2000, "quadratic", 1, "C"),
+    (47, 64, 2.5, 64 * 47 * 0.01 / 4, 800.0, 0.01, 2000, 2000, "linear", 0, "reversed"),
 ]
 
 
 @pytest.fixture(scope="module")
 def calmpix_expected(modules):
     calls = []
-    for k, (M, N, alpha, tol, L, eps, max_iter, _, schedule, _) in enumerate(CALMPIX_CASES):
+    for k, (M, N, alpha, tol, L, eps, _, max_iter, _, schedule, _) in enumerate(CALMPIX_CASES):
         f = make_image(M, N, seed=k)
         calls.append(("calmpix", 3, [f, alpha, tol, L, eps, max_iter, schedule]))
     return modules(calls)
@@ -41,7 +43,7 @@ def calmpix_expected(modules):
 
 @pytest.mark.parametrize("k", range(len(CALMPIX_CASES)))
 def test_calmpix_bits(k, calmpix_expected):
-    M, N, alpha, tol, L, eps, max_iter, schedule, _, layout = CALMPIX_CASES[k]
+    M, N, alpha, tol, L, eps, max_iter, _, schedule, _, layout = CALMPIX_CASES[k]
     expected = calmpix_expected[k]
     assert not expected.raised
     f = laid_out(make_image(M, N, seed=k), layout)
@@ -89,31 +91,38 @@ def masks(kind, M, N, seed):
 
 
 # M, N, masks, data_radius, region_radius, region_centre, tol, L, eps,
-# max_iter, layout, class of the module's lists
+# max_iter (package, module), layout, class of the module's lists, and the
+# ValueError of the package for values that it refuses (pixels in both
+# masks, a data_radius that is not a finite number >= 0) while the module
+# takes them.
+BOTH = r"pixel \(\d+, \d+\) is in both region_mask and data_mask"
+RADIUS = r"data_radius must be a finite number >= 0"
 FILLPIX_CASES = [
-    (12, 9, "block", 0.0, 3.0, 0.5, 1e-9, 8.0, 0.05, 60, "C", np.int32),
-    (12, 9, "block", -0.0, 3.0, 0.5, 1e-9, 8.0, 0.05, 60, "F", np.float64),
-    (12, 9, "block", 0.25, 3.0, 0.5, 1e-9, 8.0, 0.05, 60, "strided", np.int32),
-    (12, 9, "block", 1e-300, 3.0, 0.5, 1e-9, 8.0, 0.05, 60, "reversed", np.float64),
-    (12, 9, "block_overlap", 0.0, 3.0, 0.5, 1e-9, 8.0, 0.05, 60, "transposed", np.int32),
-    (12, 9, "block_overlap", 0.5, 3.0, 0.5, 1e-9, 8.0, 0.05, 60, "float32", np.int32),
-    (12, 9, "block", NAN, 3.0, 0.5, 1e-9, 8.0, 0.05, 30, "big-endian", np.float64),
-    (12, 9, "block", INF, 3.0, 0.5, 1e-9, 8.0, 0.05, 30, "C", np.int32),
-    (12, 9, "block", -1.0, 3.0, 0.5, 1e-9, 8.0, 0.05, 30, "F", np.int32),
-    (20, 16, "block", 0.0, 10.0, 0.25, 1e-6, 800.0, 0.01, 200, "strided", np.int32),
-    (20, 16, "block", 1.0, 10.0, 0.25, 1e-6, 800.0, 0.01, 200, "reversed", np.int32),
-    (10, 8, "block_partial", 0.0, 2.0, 0.5, 1e-9, 8.0, 0.05, 40, "C", np.int32),
-    (10, 8, "region_empty", 0.0, 2.0, 0.5, 1e-9, 8.0, 0.05, 40, "F", np.int32),
-    (10, 8, "region_empty", 0.5, 2.0, 0.5, 1e-9, 8.0, 0.05, 40, "C", np.float64),
-    (7, 6, "all_in_both", 0.0, 2.0, 0.5, 1e-9, 8.0, 0.05, 40, "strided", np.int32),
-    (7, 6, "all_in_both", 0.5, 2.0, 0.5, 1e-9, 8.0, 0.05, 40, "F", np.int32),
-    (9, 7, "block", 0.0, 3.0, 0.5, 1e-9, 8.0, 0.05, 3.9, "C", np.int32),
-    (9, 7, "block", 0.25, 3.0, 0.5, 1e-9, 8.0, 0.05, -0.7, "C", np.int32),
-    (9, 7, "block", 0.25, 3.0, 0.5, 1e-9, 8.0, 0.05, NAN, "F", np.int32),
-    (1, 10, "block", 0.0, 3.0, 0.5, 1e-9, 8.0, 0.05, 30, "strided", np.int32),
-    (10, 1, "block", 0.25, 3.0, 0.5, 1e-9, 8.0, 0.05, 30, "reversed", np.int32),
-    (33, 29, "scattered", 0.0, 9.0, 0.5, 1e-6, 800.0, 0.01, 300, "C", np.int32),
-    (29, 33, "scattered", 1.5, 9.0, 0.5, 0.0, 800.0, 0.01, 300, "reversed", np.float64),
+    (12, 9, "block", 0.0, 3.0, 0.5, 1e-9, 8.0, 0.05, 60, 60, "C", np.int32, None),
+    (12, 9, "block", -0.0, 3.0, 0.5, 1e-9, 8.0, 0.05, 60, 60, "F", np.float64, None),
+    (12, 9, "block", 0.25, 3.0, 0.5, 1e-9, 8.0, 0.05, 60, 60, "strided", np.int32, None),
+    (12, 9, "block", 1e-300, 3.0, 0.5, 1e-9, 8.0, 0.05, 60, 60, "reversed", np.float64, None),
+    (12, 9, "block_overlap", 0.0, 3.0, 0.5, 1e-9, 8.0, 0.05, 60, 60, "transposed", np.int32,
+     BOTH),
+    (12, 9, "block_overlap", 0.5, 3.0, 0.5, 1e-9, 8.0, 0.05, 60, 60, "float32", np.int32, BOTH),
+    (12, 9, "block", NAN, 3.0, 0.5, 1e-9, 8.0, 0.05, 30, 30, "big-endian", np.float64, RADIUS),
+    (12, 9, "block", INF, 3.0, 0.5, 1e-9, 8.0, 0.05, 30, 30, "C", np.int32, RADIUS),
+    (12, 9, "block", -1.0, 3.0, 0.5, 1e-9, 8.0, 0.05, 30, 30, "F", np.int32, RADIUS),
+    (20, 16, "block", 0.0, 10.0, 0.25, 1e-6, 800.0, 0.01, 200, 200, "strided", np.int32, None),
+    (20, 16, "block", 1.0, 10.0, 0.25, 1e-6, 800.0, 0.01, 200, 200, "reversed", np.int32, None),
+    (10, 8, "block_partial", 0.0, 2.0, 0.5, 1e-9, 8.0, 0.05, 40, 40, "C", np.int32, None),
+    (10, 8, "region_empty", 0.0, 2.0, 0.5, 1e-9, 8.0, 0.05, 40, 40, "F", np.int32, None),
+    (10, 8, "region_empty", 0.5, 2.0, 0.5, 1e-9, 8.0, 0.05, 40, 40, "C", np.float64, None),
+    (7, 6, "all_in_both", 0.0, 2.0, 0.5, 1e-9, 8.0, 0.05, 40, 40, "strided", np.int32, BOTH),
+    (7, 6, "all_in_both", 0.5, 2.0, 0.5, 1e-9, 8.0, 0.05, 40, 40, "F", np.int32, BOTH),
+    (9, 7, "block", 0.0, 3.0, 0.5, 1e-9, 8.0, 0.05, 3, 3.9, "C", np.int32, None),
+    (9, 7, "block", 0.25, 3.0, 0.5, 1e-9, 8.0, 0.05, 0, -0.7, "C", np.int32, None),
+    (9, 7, "block", 0.25, 3.0, 0.5, 1e-9, 8.0, 0.05, 0, NAN, "F", np.int32, None),
+    (1, 10, "block", 0.0, 3.0, 0.5, 1e-9, 8.0, 0.05, 30, 30, "strided", np.int32, None),
+    (10, 1, "block", 0.25, 3.0, 0.5, 1e-9, 8.0, 0.05, 30, 30, "reversed", np.int32, None),
+    (33, 29, "scattered", 0.0, 9.0, 0.5, 1e-6, 800.0, 0.01, 300, 300, "C", np.int32, None),
+    (29, 33, "scattered", 1.5, 9.0, 0.5, 0.0, 800.0, 0.01, 300, 300, "reversed", np.float64,
+     None),
 ]
 
 
@@ -126,7 +135,8 @@ def module_list(mask, list_class):
 def fillpix_expected(modules):
     calls = []
     for k, case in enumerate(FILLPIX_CASES):
-        M, N, kind, data_radius, region_radius, centre, tol, L, eps, max_iter, _, cls = case
+        M, N, kind, data_radius, region_radius, centre, tol, L, eps, _, max_iter, _, cls, _ = \
+            case
         region, data = masks(kind, M, N, seed=k)
         f = make_image(M, N, seed=100 + k)
         calls.append(("fillpix", 3, [f, module_list(region, cls), module_list(data, cls),
@@ -137,19 +147,29 @@ def fillpix_expected(modules):
 
 @pytest.mark.parametrize("k", range(len(FILLPIX_CASES)))
 def test_fillpix_bits(k, fillpix_expected):
-    M, N, kind, data_radius, region_radius, centre, tol, L, eps, max_iter, layout, _ = \
-        FILLPIX_CASES[k]
+    M, N, kind, data_radius, region_radius, centre, tol, L, eps, max_iter, _, layout, _, \
+        refused = FILLPIX_CASES[k]
     expected = fillpix_expected[k]
     assert not expected.raised
     region, data = masks(kind, M, N, seed=k)
     f = laid_out(make_image(M, N, seed=100 + k), layout)
     # The masks in another layout than the image.
     region, data = np.asfortranarray(region), data[::-1, :].copy()[::-1, :]
-    r = pixtv.fillpix(f, region, data, data_radius, region_radius, centre, tol, L, eps,
-                      max_iter)
+    args = (f, region, data, data_radius, region_radius, centre, tol, L, eps, max_iter)
+    if refused:
+        with pytest.raises(ValueError, match=refused):
+            pixtv.fillpix(*args)
+        return
+    r = pixtv.fillpix(*args)
     assert same_bits(r.u, expected.outputs[0])
-    assert r.iterations == expected.outputs[1][0, 0]
-    assert same_bits(r.gap, expected.outputs[2][0, 0])
+    if kind == "region_empty" and data_radius == 0:
+        # Nothing to fill in: the package returns f at once, where the
+        # module measures f until its cap.
+        assert (r.iterations, r.gap) == (0, 0.0)
+        assert expected.outputs[1][0, 0] == max_iter
+    else:
+        assert r.iterations == expected.outputs[1][0, 0]
+        assert same_bits(r.gap, expected.outputs[2][0, 0])
     if kind in ("block", "scattered"):
         # data_mask=None stands for ~region_mask.
         again = pixtv.fillpix(f, region, None, data_radius, region_radius, centre, tol, L,
