@@ -1,16 +1,41 @@
 """Total-variation image restoration: exact, fast solvers for NumPy arrays.
 
-    calmpix   constrained TV denoising: the image of least total variation
-              within distance alpha of the observed image f
-    fillpix   TV inpainting of the pixels of a mask, the observed pixels held
-              fixed or kept in a ball around their values
-    ballstep  the trust-region subproblem of a diagonal quadratic
-
 The solvers are those of the pixtv MEX modules for MATLAB and GNU Octave,
 built from the same C++ core: for the same inputs the results are the same,
-bit for bit. Each solve releases the interpreter's lock, so several images
-can be restored at once on threads (e.g. concurrent.futures.ThreadPoolExecutor),
+bit for bit.
+
+Routine listings
+----------------
+calmpix
+    Constrained TV denoising: the image of least total variation within
+    distance `alpha` of the observed image `f`.
+fillpix
+    TV inpainting of the pixels of a mask, the observed pixels held fixed
+    or kept in a ball around their values.
+ballstep
+    The trust-region subproblem of a diagonal quadratic.
+Restoration
+    The named tuple ``(u, iterations, gap)`` that `calmpix` and `fillpix`
+    return.
+
+Notes
+-----
+Each solve releases the interpreter's lock, so several images can be
+restored at once on threads (e.g. ``concurrent.futures.ThreadPoolExecutor``),
 and Ctrl-C ends the running solves with their current iterates.
+
+The arguments are checked before any solve: a wrong type is a `TypeError`,
+a meaningless value (NaN, a negative radius, a pixel in both masks) a
+`ValueError`; both name the argument and what was given.
+
+Examples
+--------
+>>> import numpy as np, pixtv
+>>> f = np.kron([[0.2, 0.8], [0.8, 0.2]], np.ones((8, 8)))
+>>> f[3, 4] += 0.5                                   # one bright pixel
+>>> u, iterations, gap = pixtv.calmpix(f, 0.4)
+>>> print(f"{f[3, 4]:.2f} -> {u[3, 4]:.2f} in {iterations} iterations")
+0.70 -> 0.46 in 17 iterations
 """
 
 from ._ballstep import ballstep

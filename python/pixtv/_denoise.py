@@ -7,98 +7,138 @@ from ._result import Restoration
 def calmpix(f, alpha, tol=None, L=None, eps=0.01, max_iter=2000, schedule="quadratic"):
     """Constrained total-variation denoising of a grey-level image.
 
-    u, iterations, gap = calmpix(f, alpha, tol, L, eps, max_iter, schedule)
+    Returns the image `u` of least total variation among all images within
+    Euclidean distance `alpha` of the observed image `f`:
+    ``numpy.linalg.norm(u - f) <= alpha``. The solver is an accelerated
+    first-order scheme on a smoothed total variation, with a duality-gap
+    stop. The result is a `Restoration`, a named tuple ``(u, iterations,
+    gap)``: the restored image, the number of completed iterations and the
+    last duality gap.
 
-    Returns the image u of least total variation among all images within
-    Euclidean distance alpha of the observed image f:
-    numpy.linalg.norm(u - f) <= alpha. The result is a Restoration, a named
-    tuple (u, iterations, gap): the restored image, the number of completed
-    iterations and the last duality gap.
+    Parameters
+    ----------
+    f : (M, N) array_like of real floating type
+        The observed image: float64, float32, ...; values are used as
+        float64. Any memory order and strides (a view, a slice, a
+        transposed array); a single row or column is allowed. In
+        pixel-value units: 0..1, 0..255 or whatever the image uses (the
+        defaults of `eps`, `L` and `tol` suit 0..1). Every value finite.
+        `f` is not changed.
+    alpha : float
+        Radius of the ball around `f`, in the Euclidean norm of the whole
+        image taken as one vector, in pixel-value units; finite, >= 0. For
+        Gaussian noise of standard deviation sigma, about
+        ``0.95*sigma*sqrt(f.size)`` (the discrepancy principle).
+    tol : float, optional
+        The solve stops once `gap` is below `tol`. Units of total variation
+        (pixel-value differences summed over the image). The smoothing
+        keeps `gap` above a floor of at most ``(M-1)*(N-1)*eps/4``, so
+        ``tol = f.size*eps/4`` (the default) is always reachable; a `tol`
+        below the floor runs to `max_iter`. Not NaN: ``-math.inf`` never
+        stops on the gap.
+    L : float, optional
+        Inverse step length, at least the Lipschitz constant of the
+        smoothed total variation's gradient: ``8/eps`` (the default).
+        Finite, > 0. A larger `L` takes shorter steps; a smaller one may
+        fail to converge.
+    eps : float, optional
+        Smoothing threshold, in pixel-value units: about the size of the
+        smallest step between neighbours that should count as an edge; the
+        default 0.01 suits images in 0..1. Finite, > 0. A smaller `eps` is
+        closer to the exact total variation but needs a larger `L` and more
+        iterations.
+    max_iter : int, optional
+        Cap on the number of iterations: an integer (int or NumPy integer)
+        from 0 to ``2**31 - 1``; default 2000, a safety cap where `tol` ends
+        the solve. 0 runs no iteration: ``u = f``, ``iterations = 0``,
+        ``gap = 0``.
+    schedule : {"quadratic", "linear"} or float, optional
+        Weights of the accelerated scheme: "quadratic" (the default;
+        usually fewer iterations) or "linear". A number selects as in the
+        MEX module: 1 (after truncation toward zero, so 1.5 counts as 1)
+        the quadratic weights, any other the linear ones.
 
-    The total variation of an M-by-N image u is the sum, over the pixels
-    (k, j) with k < M-1 and j < N-1 (0-based), of
-        sqrt((u[k+1, j] - u[k, j])**2 + (u[k, j+1] - u[k, j])**2).
-    The solver is an accelerated first-order scheme on a smoothed total
-    variation: differences shorter than eps are taken quadratically.
+    Returns
+    -------
+    u : ndarray of float64, shape (M, N)
+        The restored image, in `f`'s units.
+    iterations : int
+        The number of completed iterations.
+    gap : float
+        The last duality gap: the total variation of the last evaluated
+        iterate minus a lower bound of the least total variation in the
+        ball. When `max_iter` ends the solve, it belongs to the iterate
+        before the last update.
 
-    Parameters, in this order (all but f and alpha have defaults):
-      f         the observed image: a 2-D array of real floating type
-                (float64, float32, ...; values are used as float64), of any
-                memory order and strides (a view, a slice, a transposed
-                array); a single row or column is allowed. In pixel-value
-                units: 0..1, 0..255 or whatever the image uses. f is not
-                changed.
-      alpha     radius of the ball around f, in the Euclidean norm of the
-                whole image taken as one vector, in pixel-value units. For
-                Gaussian noise of standard deviation sigma, about
-                0.95*sigma*sqrt(f.size) (the discrepancy principle).
-                Required.
-      tol       the solve stops once gap is below tol. Units of total
-                variation (pixel-value differences summed over the image).
-                The smoothing keeps gap above a floor of at most
-                (M-1)*(N-1)*eps/4, so tol = f.size*eps/4 (the default) is
-                always reachable; a tol below the floor runs to max_iter.
-      L         inverse step length, at least the Lipschitz constant of the
-                smoothed total variation's gradient: 8/eps (the default). A
-                larger L takes shorter steps; a smaller one may fail to
-                converge.
-      eps       smoothing threshold, in pixel-value units: about the size of
-                the smallest step between neighbours that should count as an
-                edge; the default 0.01 suits images in 0..1. A smaller eps is
-                closer to the exact total variation but needs a larger L and
-                more iterations.
-      max_iter  cap on the number of iterations, truncated toward zero
-                (default 2000, a safety cap where tol ends the solve). A
-                value of 0 or less (and NaN, inf or one beyond 2**31-1) runs
-                no iteration: u = f, iterations = 0, gap = 0.
-      schedule  weights of the accelerated scheme: "quadratic" (the default;
-                usually fewer iterations) or "linear". A number selects as in
-                the MEX module: 1 (after truncation toward zero, so 1.5
-                counts as 1) the quadratic weights, any other the linear
-                ones.
-    Numbers may be int, float, bool or NumPy real scalars.
+    Raises
+    ------
+    TypeError
+        `f` is not an array of real floating type (integer, bool, complex,
+        object, text; None, a dict); a number is not a real number (text,
+        complex, None, an array of more than one element); `max_iter` is
+        not an integer (a float, a bool).
+    ValueError
+        `f` is not 2-D or is empty; `f` has more than ``2**31 - 1`` rows,
+        columns or pixels; `f` holds a NaN or an infinity (the message
+        names the first pixel in column order) or a long double beyond the
+        float64 range; `alpha` is negative or not finite; `L` or `eps` is
+        not a finite number > 0, or the default ``8/eps`` is not finite;
+        `tol` is NaN; `max_iter` is below 0 or above ``2**31 - 1``;
+        `schedule` is a string other than "quadratic" or "linear". The
+        message names the argument and its value.
+    MemoryError
+        The result or the work storage (a few images the size of `f`)
+        could not be had.
 
-    Returns Restoration(u, iterations, gap):
-      u           the restored image, float64, of f's shape, in f's units.
-      iterations  the number of completed iterations (an int).
-      gap         the last duality gap: the total variation of the last
-                  evaluated iterate minus a lower bound of the least total
-                  variation in the ball. When max_iter ends the solve, it
-                  belongs to the iterate before the last update.
+    See Also
+    --------
+    fillpix : Total-variation inpainting of a region.
+    ballstep : The trust-region step of a diagonal quadratic.
 
-    Stopping: the solve ends when gap falls below tol, when max_iter
+    Notes
+    -----
+    The total variation of an M-by-N image `u` is the sum, over the pixels
+    ``(k, j)`` with ``k < M-1`` and ``j < N-1`` (0-based), of
+    ``sqrt((u[k+1, j] - u[k, j])**2 + (u[k, j+1] - u[k, j])**2)``. The
+    smoothed total variation takes differences shorter than `eps`
+    quadratically.
+
+    When `alpha` is at least ``numpy.linalg.norm(f - c)``, with ``c`` the
+    mean of `f`, the ball holds the constant image ``c``, whose total
+    variation is 0: the solve then returns that constant image at once,
+    with ``iterations = 0`` and ``gap = 0``.
+
+    Stopping: the solve ends when `gap` falls below `tol`, when `max_iter`
     iterations are done, or when the user presses Ctrl-C (SIGINT, also a
-    notebook's interrupt button). After Ctrl-C the solve returns its current
-    iterate normally: the call completes and returns u, iterations and gap
-    (iterations says how far it got); a further Ctrl-C interrupts Python as
-    usual. A Ctrl-C ends every solve running at the time, on any thread.
+    notebook's interrupt button). After Ctrl-C the solve returns its
+    current iterate normally: the call completes and returns `u`,
+    `iterations` and `gap` (`iterations` says how far it got); a further
+    Ctrl-C interrupts Python as usual. A Ctrl-C ends every solve running at
+    the time, on any thread.
+
     The arithmetic follows a fixed order, so results are reproducible bit
-    for bit, and equal those of the MEX module for the same inputs.
+    for bit, and equal those of the MEX module for the same inputs. The
+    solve runs with the interpreter's lock released: several images can be
+    restored at once on threads.
 
-    The solve runs with the interpreter's lock released: several images can
-    be restored at once on threads.
+    Every argument is checked before the solve starts, and an error leaves
+    the inputs unchanged. The numbers may be int, float, bool or NumPy real
+    scalars (`max_iter` an integer).
 
-    Raises (before any solve; the inputs are unchanged):
-      TypeError    f is not an array of real floating type (integer, bool,
-                   complex, object, text), or a number is not a real number
-                   (text, complex, None, an array of more than one element).
-      ValueError   f is not 2-D or is empty; f has more than 2**31-1 rows,
-                   columns or pixels; schedule is a string other than
-                   "quadratic" or "linear".
-      MemoryError  the result or the work storage (a few images the size of
-                   f) could not be had.
+    Examples
+    --------
+    A test image of four squares with Gaussian noise of standard deviation
+    0.1, denoised with the discrepancy principle's `alpha`:
 
-    Example:
-      import numpy as np, pixtv
-      g = np.kron([[0.2, 0.8], [0.8, 0.2]], np.ones((32, 32)))  # test image
-      rng = np.random.default_rng(1)
-      f = g + 0.1 * rng.standard_normal(g.shape)                # sigma = 0.1
-      u, it, gap = pixtv.calmpix(f, 0.95 * 0.1 * np.sqrt(f.size))
-      print(f"{it} iterations, gap {gap:.3g}, rms error "
-            f"{np.sqrt(np.mean((f - g)**2)):.3f} before, "
-            f"{np.sqrt(np.mean((u - g)**2)):.3f} after")
-
-    See also fillpix, ballstep.
+    >>> import numpy as np, pixtv
+    >>> g = np.kron([[0.2, 0.8], [0.8, 0.2]], np.ones((32, 32)))
+    >>> rng = np.random.default_rng(1)
+    >>> f = g + 0.1 * rng.standard_normal(g.shape)
+    >>> u, it, gap = pixtv.calmpix(f, 0.95 * 0.1 * np.sqrt(f.size))
+    >>> print(f"{it} iterations, gap {gap:.3g}, rms error "
+    ...       f"{np.sqrt(np.mean((f - g)**2)):.3f} before, "
+    ...       f"{np.sqrt(np.mean((u - g)**2)):.3f} after")
+    24 iterations, gap 8.67, rms error 0.100 before, 0.023 after
     """
     name = "calmpix"
     f = _inputs.image(name, "f", f)

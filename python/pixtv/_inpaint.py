@@ -26,123 +26,159 @@ def fillpix(f, region_mask, data_mask=None, data_radius=0.0, region_radius=None,
             region_centre=None, tol=None, L=None, eps=0.01, max_iter=None):
     """Total-variation inpainting of a region of a grey-level image.
 
-    u, iterations, gap = fillpix(f, region_mask, data_mask, data_radius,
-                                 region_radius, region_centre, tol, L, eps,
-                                 max_iter)
+    Fills in the pixels of `f` where `region_mask` is True with the image
+    `u` of least total variation whose region pixels, taken together as
+    one vector, lie within Euclidean distance `region_radius` of the
+    constant `region_centre`. The pixels where `data_mask` is True are the
+    observed ones (by default every pixel outside the region):
 
-    Fills in the pixels of f where region_mask is True with the image u of
-    least total variation whose region pixels, taken together as one vector,
-    lie within Euclidean distance region_radius of the constant
-    region_centre. The pixels where data_mask is True are the observed ones
-    (by default every pixel outside the region):
-      data_radius == 0  they keep their values in f (and so does every
-                        pixel in neither mask);
-      otherwise         they may move too, as one vector within Euclidean
-                        distance data_radius of their values in f, which
-                        also removes noise from them. Every pixel must then
-                        be in region_mask or data_mask.
-    The result is a Restoration, a named tuple (u, iterations, gap): the
-    restored image, the number of completed iterations and the last duality
-    gap.
+    - with ``data_radius == 0`` they keep their values in `f` (and so does
+      every pixel in neither mask);
+    - otherwise they may move too, as one vector within Euclidean distance
+      `data_radius` of their values in `f`, which also removes noise from
+      them. Every pixel must then be in `region_mask` or `data_mask`.
 
-    The total variation is that of calmpix: the sum over the pixels (k, j),
-    k < M-1, j < N-1 (0-based), of the length of
-    (u[k+1, j] - u[k, j], u[k, j+1] - u[k, j]).
+    The result is a `Restoration`, a named tuple ``(u, iterations, gap)``:
+    the restored image, the number of completed iterations and the last
+    duality gap.
+
+    Parameters
+    ----------
+    f : (M, N) array_like of real floating type
+        The observed image: values are used as float64; any memory order
+        and strides; in pixel-value units. Every value finite. Its values
+        at the region pixels are where the solve starts from (e.g.
+        `region_centre`). `f` is not changed.
+    region_mask : (M, N) array_like of bool
+        The pixels to fill in; may have no True pixel. Not changed.
+    data_mask : (M, N) array_like of bool, optional
+        The observed pixels; None (the default) for ``~region_mask``. No
+        pixel may be in both masks. Not changed.
+    data_radius : float, optional
+        0 (the default) holds the observed pixels fixed. Otherwise the
+        radius of their ball in the Euclidean norm of the observed pixels
+        taken as one vector, in pixel-value units: for Gaussian noise of
+        standard deviation sigma about ``0.95*sigma*sqrt(data_mask.sum())``.
+        Finite, >= 0.
+    region_radius : float, optional
+        Radius of the region's ball, in the Euclidean norm of the region
+        pixels taken as one vector, in pixel-value units; finite, >= 0.
+        Large enough to hold the truth; the default
+        ``sqrt(region_mask.sum()) * max(c, 1 - c)``, with ``c`` the
+        `region_centre`, holds every image in 0..1, so that the ball only
+        keeps the filled-in values in range.
+    region_centre : float, optional
+        The value at the centre of the region's ball, in pixel-value units;
+        finite. By default ``c``, the mean of `f` over the observed pixels
+        (summed in column order, as the MEX hosts' mean does).
+    tol : float, optional
+        The solve stops once `gap` is below `tol`; units of total
+        variation. The smoothing keeps `gap` above a floor of at most
+        ``(M-1)*(N-1)*eps/4``, so ``f.size*eps/4`` is always above it; a
+        `tol` below the floor runs to `max_iter`. Large holes fill slowly,
+        long after `gap` nears the floor. With `data_radius` 0 the floor is
+        at most that of `f` (the sum over its total-variation terms of
+        ``m - m**2/max(m, eps)``, ``m`` the term's length) plus
+        ``3*region_mask.sum()*eps/4``: the default `tol`. Otherwise the
+        default is 0, with a few hundred iterations. Not NaN:
+        ``-math.inf`` never stops on the gap.
+    L : float, optional
+        Inverse step length; the default ``8/eps`` is the Lipschitz
+        constant of the smoothed total variation's gradient. Finite, > 0.
+    eps : float, optional
+        Smoothing threshold in pixel-value units; the default 0.01 suits
+        images in 0..1 (see `calmpix`). Finite, > 0.
+    max_iter : int, optional
+        Cap on the number of iterations: an integer (int or NumPy integer)
+        from 0 to ``2**31 - 1``. By default 2000 with `data_radius` 0 (a
+        safety cap where `tol` ends the solve), else 500. 0 runs none:
+        ``u = f``, ``iterations = 0``, ``gap = 0``.
+
+    Returns
+    -------
+    u : ndarray of float64, shape (M, N)
+        The restored image, in `f`'s units. With ``data_radius == 0``, `u`
+        equals `f` bit for bit outside the region.
+    iterations : int
+        The number of completed iterations.
+    gap : float
+        The last duality gap: the total variation of the last evaluated
+        iterate minus a lower bound of the least one (a bound when each
+        pixel is in exactly one mask). When `max_iter` ends the solve, it
+        belongs to the iterate before the last update.
+
+    Raises
+    ------
+    TypeError
+        `f` is not an array of real floating type; a mask is not a boolean
+        array; a number is not a real number; `max_iter` is not an integer
+        (a float, a bool).
+    ValueError
+        `f` is not 2-D or is empty, or has more than ``2**31 - 1`` rows,
+        columns or pixels; `f` holds a NaN or an infinity (the message
+        names the first pixel in column order) or a long double beyond the
+        float64 range; a mask does not have `f`'s shape; a pixel is in both
+        masks, or `data_radius` is not 0 and a pixel is in neither (the
+        message names the first one in column order, as ``(row, column)``);
+        the default `region_centre` is asked for with no observed pixel; a
+        radius is negative or not finite; `region_centre` is not finite; `L`
+        or `eps` is not a finite number > 0, or the default ``8/eps`` is not
+        finite; `tol` is NaN; `max_iter` is below 0 or above
+        ``2**31 - 1``. The message names the argument and its value.
+    MemoryError
+        The result or the work storage could not be had.
+
+    See Also
+    --------
+    calmpix : Constrained total-variation denoising.
+    ballstep : The trust-region step of a diagonal quadratic.
+
+    Notes
+    -----
+    The total variation is that of `calmpix`: the sum over the pixels
+    ``(k, j)``, ``k < M-1``, ``j < N-1`` (0-based), of the length of
+    ``(u[k+1, j] - u[k, j], u[k, j+1] - u[k, j])``. The iteration uses the
+    linear weights (`calmpix`'s schedule "linear").
 
     The masks become the MEX module's pixel lists in column-major order:
-    the result equals the module's with region_idx = find(mask) and
-    data_idx = find(~mask) (or find of data_mask), bit for bit.
+    the result equals the module's with ``region_idx = find(mask)`` and
+    ``data_idx = find(~mask)`` (or find of `data_mask`), bit for bit. With
+    ``data_radius == 0`` and no pixel in `region_mask` there is nothing to
+    fill in: the call returns a copy of `f` at once, with
+    ``iterations = 0`` and ``gap = 0``. With a nonzero `data_radius` an
+    empty region still lets the observed pixels move in their ball: the
+    solve denoises them.
 
-    Parameters, in this order (all but f and region_mask have defaults):
-      f              the observed image: a 2-D array of real floating type
-                     (values are used as float64), of any memory order and
-                     strides, in pixel-value units. Its values at the region
-                     pixels are where the solve starts from (e.g.
-                     region_centre). f is not changed.
-      region_mask    the pixels to fill in: a boolean array of f's shape;
-                     may have no True pixel. Not changed.
-      data_mask      the observed pixels: a boolean array of f's shape, or
-                     None (the default) for ~region_mask. A pixel may be in
-                     both masks (it then takes the data ball's values).
-      data_radius    0 (the default) holds the observed pixels fixed.
-                     Otherwise the radius of their ball in the Euclidean norm
-                     of the observed pixels taken as one vector, in
-                     pixel-value units: for Gaussian noise of standard
-                     deviation sigma about 0.95*sigma*sqrt(data_mask.sum()).
-      region_radius  radius of the region's ball, in the Euclidean norm of
-                     the region pixels taken as one vector, in pixel-value
-                     units. Large enough to hold the truth; the default
-                     sqrt(region_mask.sum()) * max(c, 1 - c), with c the
-                     region_centre, holds every image in 0..1, so that the
-                     ball only keeps the filled-in values in range.
-      region_centre  the value at the centre of the region's ball, in
-                     pixel-value units; by default c, the mean of f over the
-                     observed pixels (summed in column order, as the MEX
-                     hosts' mean does).
-      tol            the solve stops once gap is below tol; units of total
-                     variation. The smoothing keeps gap above a floor of at
-                     most (M-1)*(N-1)*eps/4, so f.size*eps/4 is always above
-                     it; a tol below the floor runs to max_iter. Large holes
-                     fill slowly, long after gap nears the floor. With
-                     data_radius 0 the floor is at most that of f (the sum
-                     over its total-variation terms of m - m**2/max(m, eps),
-                     m the term's length) plus 3*region_mask.sum()*eps/4: the
-                     default tol. Otherwise the default is 0, with a few
-                     hundred iterations.
-      L              inverse step length; the default 8/eps is the Lipschitz
-                     constant of the smoothed total variation's gradient.
-      eps            smoothing threshold in pixel-value units; the default
-                     0.01 suits images in 0..1 (see calmpix).
-      max_iter       cap on the number of iterations, truncated toward zero;
-                     0 or less (and NaN, inf or a value beyond 2**31-1) runs
-                     none: u = f. By default 2000 with data_radius 0 (a
-                     safety cap where tol ends the solve), else 500.
-    Numbers may be int, float, bool or NumPy real scalars. The iteration
-    uses the linear weights (calmpix's schedule "linear").
-
-    Returns Restoration(u, iterations, gap):
-      u           the restored image, float64, of f's shape, in f's units.
-                  With data_radius == 0, u equals f bit for bit outside the
-                  region.
-      iterations  the number of completed iterations (an int).
-      gap         the last duality gap: the total variation of the last
-                  evaluated iterate minus a lower bound of the least one (a
-                  bound when each pixel is in exactly one mask). When
-                  max_iter ends the solve, it belongs to the iterate before
-                  the last update.
-
-    Stopping: the solve ends when gap falls below tol, when max_iter
+    Stopping: the solve ends when `gap` falls below `tol`, when `max_iter`
     iterations are done, or when the user presses Ctrl-C (SIGINT, also a
-    notebook's interrupt button). After Ctrl-C the solve returns its current
-    iterate normally: the call completes and returns u, iterations and gap;
-    a further Ctrl-C interrupts Python as usual. A Ctrl-C ends every solve
-    running at the time, on any thread. The arithmetic follows a fixed
-    order, so results are reproducible bit for bit.
+    notebook's interrupt button). After Ctrl-C the solve returns its
+    current iterate normally: the call completes and returns `u`,
+    `iterations` and `gap`; a further Ctrl-C interrupts Python as usual. A
+    Ctrl-C ends every solve running at the time, on any thread.
 
-    The solve runs with the interpreter's lock released: several images can
-    be restored at once on threads.
+    The arithmetic follows a fixed order, so results are reproducible bit
+    for bit. The solve runs with the interpreter's lock released: several
+    images can be restored at once on threads.
 
-    Raises (before any solve; the inputs are unchanged):
-      TypeError    f is not an array of real floating type; a mask is not a
-                   boolean array; a number is not a real number.
-      ValueError   f is not 2-D or is empty, or has more than 2**31-1 rows,
-                   columns or pixels; a mask does not have f's shape;
-                   data_radius is not 0 and a pixel is in neither mask (the
-                   message names the first one in column order); the
-                   default region_centre is asked for with no observed pixel.
-      MemoryError  the result or the work storage could not be had.
+    Every argument is checked before the solve starts, and an error leaves
+    the inputs unchanged. The numbers may be int, float, bool or NumPy real
+    scalars (`max_iter` an integer).
 
-    Example:
-      import numpy as np, pixtv
-      g = np.hstack([0.2 * np.ones((64, 32)), 0.8 * np.ones((64, 32))])
-      mask = np.zeros(g.shape, bool); mask[29:34, :] = True   # a scratch
-      f = g.copy(); f[mask] = g[~mask].mean()
-      u, it, gap = pixtv.fillpix(f, mask)
-      print(f"{it} iterations, gap {gap:.3g}, rms error in the scratch "
-            f"{np.sqrt(np.mean((f - g)[mask]**2)):.3f} -> "
-            f"{np.sqrt(np.mean((u - g)[mask]**2)):.4f}")
+    Examples
+    --------
+    A scratch across a vertical edge, filled in from the pixels around it:
 
-    See also calmpix, ballstep.
+    >>> import numpy as np, pixtv
+    >>> g = np.hstack([0.2 * np.ones((64, 32)), 0.8 * np.ones((64, 32))])
+    >>> mask = np.zeros(g.shape, bool)
+    >>> mask[29:34, :] = True
+    >>> f = g.copy()
+    >>> f[mask] = g[~mask].mean()
+    >>> u, it, gap = pixtv.fillpix(f, mask)
+    >>> print(f"{it} iterations, gap {gap:.3g}, rms error in the scratch "
+    ...       f"{np.sqrt(np.mean((f - g)[mask]**2)):.3f} -> "
+    ...       f"{np.sqrt(np.mean((u - g)[mask]**2)):.4f}")
+    196 iterations, gap 2.34, rms error in the scratch 0.300 -> 0.0061
     """
     name = "fillpix"
     f = _inputs.image(name, "f", f)

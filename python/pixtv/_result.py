@@ -6,7 +6,26 @@ import numpy as np
 
 
 class Restoration(NamedTuple):
-    """What calmpix and fillpix return; unpacks as (u, iterations, gap)."""
+    """What `calmpix` and `fillpix` return: a named tuple that unpacks as
+    ``(u, iterations, gap)``.
+
+    Attributes
+    ----------
+    u : ndarray of float64
+        The restored image, of `f`'s shape and in `f`'s units.
+    iterations : int
+        The number of completed iterations.
+    gap : float
+        The last duality gap.
+
+    Examples
+    --------
+    >>> import numpy as np, pixtv
+    >>> r = pixtv.calmpix(np.eye(3), 0.5)
+    >>> u, iterations, gap = r
+    >>> r.u is u, r.iterations == iterations, r.gap == gap
+    (True, True, True)
+    """
 
     u: np.ndarray
     iterations: int

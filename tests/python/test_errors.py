@@ -3,9 +3,10 @@ the function and the argument and says what was expected; the caller's
 arrays are never written, on errors and on good calls alike."""
 
 import copy
+import doctest
+import inspect
 import math
 import pydoc
-import textwrap
 import warnings
 
 import numpy as np
@@ -342,8 +343,22 @@ def test_docstrings():
             assert "Ctrl-C" in doc and "current iterate" in doc
 
 
-@pytest.mark.parametrize("function", [pixtv.calmpix, pixtv.fillpix, pixtv.ballstep])
-def test_docstring_examples_run(function, capsys):
-    example = function.__doc__.split("Example:")[1].split("See also")[0]
-    exec(textwrap.dedent(example), {})
-    assert capsys.readouterr().out
+@pytest.mark.parametrize("item", [pixtv, pixtv.calmpix, pixtv.fillpix, pixtv.ballstep,
+                                  pixtv.Restoration], ids=lambda item: item.__name__)
+def test_docstring_examples(item):
+    """Every docstring is in NumPy's form, and its Examples print what they
+    show, bit-exact results being the same on every machine."""
+    doc = inspect.cleandoc(item.__doc__)
+    sections = ["Parameters", "Returns", "Raises", "See Also", "Notes", "Examples"]
+    if item is pixtv:
+        sections = ["Routine listings", "Notes", "Examples"]
+    elif item is pixtv.Restoration:
+        sections = ["Attributes", "Examples"]
+    for section in sections:
+        assert f"\n{section}\n{'-' * len(section)}\n" in doc, section
+    [test] = doctest.DocTestFinder(recurse=False).find(item, item.__name__, globs={})
+    assert test.examples
+    report = []
+    runner = doctest.DocTestRunner(optionflags=doctest.NORMALIZE_WHITESPACE)
+    runner.run(test, out=report.append)
+    assert runner.failures == 0, "".join(report)
