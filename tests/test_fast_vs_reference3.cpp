@@ -26,10 +26,12 @@
 #include "tests/support/interrupt_at_poll.h"
 #include "tests/support/kernel_sets.h"
 #include "tests/support/solve_compare.h"
+#include "tv/denoise3_sweep.h"
 #include "tv/solve_denoise3.h"
 #include "tv/solve_inpaint_balls3.h"
 #include "tv/solve_inpaint_fixed3.h"
 #include "tv/tv_pass3.h"
+#include "tv/tv_pass3_kernels.h"
 #include "tv/volume.h"
 
 namespace {
@@ -92,8 +94,11 @@ std::string size_text(const Size& s)
 
 TEST(FastVsReference3, TvPassMatchesTheReference)
 {
+    std::vector<Size> shapes(std::begin(sizes), std::end(sizes));
+    for (const Size s : {Size{64, 16, 6}, Size{37, 21, 9}, Size{5, 70, 11}, Size{130, 3, 4}})
+        shapes.push_back(s);
     int index = 0;
-    for (const Size& s : sizes)
+    for (const Size& s : shapes)
         for (const auto& h : spacings) {
             Rng rng{0xABCDULL + static_cast<std::uint64_t>(index++)};
             int kind = 0;
@@ -103,13 +108,18 @@ TEST(FastVsReference3, TvPassMatchesTheReference)
             const axis_weights w = weights_of_spacing(h);
             std::vector<double> ref_grad(u.size(), 3.0);
             const double ref_tv = ref_tv_pass3(u.data(), s.M, s.N, s.P, w, eps, ref_grad.data());
-            std::vector<double> grad(u.size(), -3.0);
-            const double tv = tv_pass3(u.data(), s.M, s.N, s.P, w, eps, grad.data());
-            const std::string label = size_text(s) + " kind " + std::to_string(kind) +
-                                      " eps " + std::to_string(eps);
-            EXPECT_TRUE(same_result(tv, ref_tv)) << label << ": " << bits_of(tv) << " vs "
-                                                 << bits_of(ref_tv);
-            EXPECT_TRUE(same_result(grad, ref_grad)) << label;
+            std::vector<std::pair<std::string, tv_pass3_fn>> variants{{"tv_pass3", tv_pass3}};
+            for (const kernel_set<tv_pass3_fn>& set : runnable_sets(tv_pass3_kernel_table()))
+                variants.push_back({set.name, set.kernels});
+            for (const auto& variant : variants) {
+                std::vector<double> grad(u.size(), -3.0);
+                const double tv = variant.second(u.data(), s.M, s.N, s.P, w, eps, grad.data());
+                const std::string label = variant.first + " " + size_text(s) + " kind " +
+                                          std::to_string(kind) + " eps " + std::to_string(eps);
+                EXPECT_TRUE(same_result(tv, ref_tv))
+                    << label << ": " << bits_of(tv) << " vs " << bits_of(ref_tv);
+                EXPECT_TRUE(same_result(grad, ref_grad)) << label;
+            }
         }
 }
 
@@ -184,10 +194,24 @@ solve_status solve_fast(const Case& c, double* u, double& it, double& gap)
     }
 }
 
-// The fast forms to check: the public solver, which picks a kernel set.
-std::vector<std::pair<std::string, solve_variant>> fast_variants()
+// The fast forms to check: the public solver, which picks a kernel set,
+// and each kernel set that this CPU runs.
+std::vector<std::pair<std::string, solve_variant>> fast_variants(solver_kind solver)
 {
-    return {{"solver", solve_fast}};
+    std::vector<std::pair<std::string, solve_variant>> variants{{"solver", solve_fast}};
+    if (solver == denoising) {
+        for (const kernel_set<denoise3_kernels>& set : runnable_sets(denoise3_kernel_table())) {
+            const denoise3_kernels kernels = set.kernels;
+            variants.push_back({set.name, [kernels](const Case& c, double* u, double& it,
+                                                    double& gap) {
+                                    const Size& s = c.size;
+                                    return solve_denoise3_using(
+                                        kernels, u, c.f.data(), c.alpha, c.tol, c.L, c.eps, s.M,
+                                        s.N, s.P, c.spacing, c.max_iter, it, gap, c.schedule);
+                                }});
+        }
+    }
+    return variants;
 }
 
 Outcome run(const Case& c, const solve_variant& solve)
@@ -212,7 +236,7 @@ Outcome check_case(const Case& c)
     if (c.interrupt_poll > 0 && ref.iterations < c.max_iter) {
         EXPECT_LE(ref.iterations, c.interrupt_poll - 1.0) << c.label;
     }
-    for (const auto& variant : fast_variants())
+    for (const auto& variant : fast_variants(c.solver))
         expect_same_outcome(ref, run(c, variant.second), c.label + " [" + variant.first + "]");
     return ref;
 }

@@ -1,6 +1,7 @@
 // The fast solvers obtain no more work storage than the plain ones: 5 n + 2
 // doubles for denoising, n + 4 n_region + 2 n_data + 2 for inpainting with
-// fixed data and 4 n + n_region + 2 n_data + 2 with two balls. This
+// fixed data and 4 n + n_region + 2 n_data + 2 with two balls; 2 n + 2 M N
+// for denoising a volume of M N P voxels. This
 // executable links the recording work storage of
 // tests/support/counting_storage.h.
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "tests/support/counting_storage.h"
 #include "tests/support/images.h"
 #include "tv/solve_denoise.h"
+#include "tv/solve_denoise3.h"
 #include "tv/solve_inpaint_balls.h"
 #include "tv/solve_inpaint_fixed.h"
 
@@ -34,6 +36,31 @@ TEST(FastVsReferenceStorage, NeverMoreThanThePlainSolver)
                   solve_ok);
         const std::size_t n = static_cast<std::size_t>(s.M) * static_cast<std::size_t>(s.N);
         EXPECT_LE(work_peak_bytes(), (5 * n + 2) * sizeof(double)) << s.M << "x" << s.N;
+        EXPECT_GT(work_peak_bytes(), 0u);
+        EXPECT_EQ(work_live_bytes(), 0u);
+    }
+}
+
+TEST(FastVsReferenceStorage, VolumeDenoisingKeepsToTwoVolumesAndTwoSlices)
+{
+    struct Shape { std::int32_t M, N, P; };
+    const double neg_inf = -std::numeric_limits<double>::infinity();
+    const double spacing[3] = {1.0, 1.0, 1.0};
+    for (const Shape s : {Shape{1, 1, 2}, Shape{2, 2, 2}, Shape{128, 1, 3}, Shape{512, 1, 2},
+                          Shape{1, 1, 300}, Shape{300, 1, 1}, Shape{128, 2, 2}, Shape{512, 3, 1},
+                          Shape{130, 7, 5}, Shape{3, 1000, 2}, Shape{64, 64, 64}}) {
+        const std::vector<double> f = noisy_volume(s.M, s.N, s.P, 0.1, 3);
+        std::vector<double> u(f.size());
+        double iterations = 0.0, gap = 0.0;
+        reset_work_peak();
+        // alpha below the distance to the mean: the solve iterates.
+        ASSERT_EQ(solve_denoise3(u.data(), f.data(), 1e-3, neg_inf, 12.0, 1e-2, s.M, s.N, s.P,
+                                 spacing, 2, iterations, gap, schedule_quadratic),
+                  solve_ok);
+        const std::size_t slice = static_cast<std::size_t>(s.M) * static_cast<std::size_t>(s.N);
+        const std::size_t n = slice * static_cast<std::size_t>(s.P);
+        EXPECT_LE(work_peak_bytes(), (2 * n + 2 * slice) * sizeof(double))
+            << s.M << "x" << s.N << "x" << s.P;
         EXPECT_GT(work_peak_bytes(), 0u);
         EXPECT_EQ(work_live_bytes(), 0u);
     }

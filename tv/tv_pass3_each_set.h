@@ -1,0 +1,34 @@
+// tv_pass3 on lanes4, compiled once per kernel set by tv/tv_pass3.cpp; no
+// include guard. Needs tv/volume_sweep_each_set.h first.
+
+namespace PIXTV_KERNEL_NS {
+namespace {
+
+// The pass alone: each voxel's gradient is stored, and grad carries what
+// later voxels receive.
+struct pass3_policy {
+    const double* iterate;
+    double* grad;
+
+    PIXTV_LANES4_INLINE void blend_upto(std::ptrdiff_t) {}
+    PIXTV_LANES4_INLINE void blend_step() {}
+    PIXTV_LANES4_INLINE void finish4(std::ptrdiff_t p, lanes4 g, lanes4) { store4(grad + p, g); }
+    PIXTV_LANES4_INLINE void finish1(std::ptrdiff_t p, double g, double) { grad[p] = g; }
+    PIXTV_LANES4_INLINE void column_done(std::ptrdiff_t) {}
+};
+
+inline double tv_pass3_lanes(const double* u, std::int32_t M, std::int32_t N, std::int32_t P,
+                             const axis_weights& w, double eps, double* grad)
+{
+    const std::int64_t n = volume_voxels(M, N, P);
+    if (n <= 0)
+        return 0.0;
+    const volume_geometry g{M, N, P, static_cast<std::ptrdiff_t>(M) * N,
+                            static_cast<std::ptrdiff_t>(n)};
+    pass3_policy pol{u, grad};
+    carry_in_grad carry{grad};
+    return volume_sweep(pol, carry, g, volume_consts_of(w, eps));
+}
+
+} // namespace
+} // namespace PIXTV_KERNEL_NS
