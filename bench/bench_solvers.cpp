@@ -26,18 +26,33 @@
 #include "tests/reference/ref_solve_denoise.h"
 #include "tests/reference/ref_solve_inpaint_balls.h"
 #include "tests/reference/ref_solve_inpaint_fixed.h"
+#include "tests/reference/ref_solve_denoise3.h"
+#include "tests/reference/ref_solve_inpaint_balls3.h"
+#include "tests/reference/ref_solve_inpaint_fixed3.h"
 #include "tests/reference/ref_trp_solve.h"
 #include "tests/reference/ref_tv_pass.h"
+#include "tests/reference/ref_tv_pass3.h"
 #include "tests/support/counting_storage.h"
 #include "tests/support/images.h"
+#include "tv/volume.h"
 #include "tv/solve_denoise.h"
+#include "tv/solve_denoise3.h"
 #include "tv/solve_inpaint_balls.h"
+#include "tv/solve_inpaint_balls3.h"
 #include "tv/solve_inpaint_fixed.h"
+#include "tv/solve_inpaint_fixed3.h"
 #include "tv/tv_pass.h"
+#include "tv/tv_pass3.h"
 
 namespace {
 
 const std::int32_t image_sides[] = {256, 512, 1024, 2048};
+// Volumes, and the images of about as many pixels that their cost per voxel
+// is held against (1448^2 ~ 128^3, 4096^2 = 256^3); the solvers alone there.
+const std::int32_t volume_sides[] = {128, 256};
+const std::int32_t matching_image_sides[] = {1448, 4096};
+// The reference forms are timed on the smaller volume only.
+const std::int32_t volume_reference_sides[] = {128};
 const std::int32_t trp_sizes[] = {1000, 10000, 100000, 1000000};
 const int region_percents[] = {10, 50};
 const std::int32_t image_iterations = 20;
@@ -213,6 +228,133 @@ void bench_inpaint_balls(benchmark::State& state, inpaint_balls_fn solve, std::i
     });
 }
 
+// ---- volumes -------------------------------------------------------------------
+// A noisy side^3 volume of unit spacing and the parameters of a typical
+// solve; the region of the inpainting problems is a centred box holding the
+// given share of the voxels, the data voxels are the rest.
+
+struct volume_case {
+    std::int32_t side;
+    std::vector<double> f;
+    double spacing[3];
+    double alpha, eps, L;
+};
+
+volume_case make_volume(std::int32_t side)
+{
+    volume_case c{side, noisy_volume(side, side, side, 0.1, 7), {1.0, 1.0, 1.0}, 0.0, 1e-2, 0.0};
+    c.alpha = 0.05 * std::sqrt(static_cast<double>(c.f.size()));
+    c.L = 12.0 / c.eps;
+    return c;
+}
+
+using tv_pass3_fn = double (*)(const double*, std::int32_t, std::int32_t, std::int32_t,
+                               const axis_weights&, double, double*);
+
+void bench_tv_pass3(benchmark::State& state, tv_pass3_fn pass, std::int32_t side)
+{
+    const volume_case c = make_volume(side);
+    std::vector<double> grad(c.f.size());
+    const axis_weights w = weights_of_spacing(c.spacing);
+    double total_ns = 0.0;
+    for (auto _ : state) {
+        total_ns += timed_ns([&] {
+            benchmark::DoNotOptimize(pass(c.f.data(), side, side, side, w, c.eps, grad.data()));
+        });
+        benchmark::ClobberMemory();
+    }
+    set_counters(state, total_ns, static_cast<double>(c.f.size()), 1.0, 0);
+}
+
+using denoise3_fn = solve_status (*)(double*, const double*, double, double, double, double,
+                                     std::int32_t, std::int32_t, std::int32_t, const double*,
+                                     std::int32_t, double&, double&, weight_schedule);
+
+void bench_denoise3(benchmark::State& state, denoise3_fn solve, weight_schedule schedule,
+                    std::int32_t side)
+{
+    const volume_case c = make_volume(side);
+    std::vector<double> u(c.f.size());
+    double iterations = 0.0, gap = 0.0;
+    run_image_solves(state, u, [&] {
+        solve(u.data(), c.f.data(), c.alpha, no_tol, c.L, c.eps, side, side, side, c.spacing,
+              image_iterations, iterations, gap, schedule);
+    });
+}
+
+region_lists centred_box(std::int32_t side, int percent)
+{
+    const auto edge = static_cast<std::int32_t>(side * std::cbrt(percent / 100.0));
+    const std::int32_t lo = (side - edge) / 2, hi = lo + edge;
+    region_lists lists;
+    std::int32_t p = 0;
+    for (std::int32_t l = 0; l < side; ++l)
+        for (std::int32_t j = 0; j < side; ++j)
+            for (std::int32_t k = 0; k < side; ++k, ++p) {
+                const bool inside =
+                    k >= lo && k < hi && j >= lo && j < hi && l >= lo && l < hi;
+                (inside ? lists.region : lists.data).push_back(p);
+            }
+    return lists;
+}
+
+using inpaint_fixed3_fn = solve_status (*)(double*, const double*, const std::int32_t*,
+                                           const std::int32_t*, double, double, double, double,
+                                           double, std::int32_t, std::int32_t, std::int32_t,
+                                           const double*, std::int32_t, std::int32_t,
+                                           std::int32_t, double&, double&);
+
+using inpaint_balls3_fn = solve_status (*)(double*, const double*, const std::int32_t*,
+                                           const std::int32_t*, double, double, double, double,
+                                           double, double, std::int32_t, std::int32_t,
+                                           std::int32_t, const double*, std::int32_t,
+                                           std::int32_t, std::int32_t, double&, double&);
+
+struct inpaint3_case {
+    volume_case volume;
+    region_lists lists;
+    std::int32_t n_region, n_data;
+    double region_radius, region_centre, data_radius;
+};
+
+inpaint3_case make_inpaint3(std::int32_t side, int percent)
+{
+    inpaint3_case c{make_volume(side), centred_box(side, percent), 0, 0, 0.0, 0.5, 0.0};
+    c.n_region = static_cast<std::int32_t>(c.lists.region.size());
+    c.n_data = static_cast<std::int32_t>(c.lists.data.size());
+    c.region_radius = 0.2 * std::sqrt(static_cast<double>(c.n_region));
+    c.data_radius = 0.05 * std::sqrt(static_cast<double>(c.n_data));
+    return c;
+}
+
+void bench_inpaint_fixed3(benchmark::State& state, inpaint_fixed3_fn solve, std::int32_t side,
+                          int percent)
+{
+    const inpaint3_case c = make_inpaint3(side, percent);
+    const volume_case& v = c.volume;
+    std::vector<double> u(v.f.size());
+    double iterations = 0.0, gap = 0.0;
+    run_image_solves(state, u, [&] {
+        solve(u.data(), v.f.data(), c.lists.region.data(), c.lists.data.data(),
+              c.region_radius, c.region_centre, no_tol, v.L, v.eps, side, side, side,
+              v.spacing, c.n_region, c.n_data, image_iterations, iterations, gap);
+    });
+}
+
+void bench_inpaint_balls3(benchmark::State& state, inpaint_balls3_fn solve, std::int32_t side,
+                          int percent)
+{
+    const inpaint3_case c = make_inpaint3(side, percent);
+    const volume_case& v = c.volume;
+    std::vector<double> u(v.f.size());
+    double iterations = 0.0, gap = 0.0;
+    run_image_solves(state, u, [&] {
+        solve(u.data(), v.f.data(), c.lists.region.data(), c.lists.data.data(), c.data_radius,
+              c.region_radius, c.region_centre, no_tol, v.L, v.eps, side, side, side,
+              v.spacing, c.n_region, c.n_data, image_iterations, iterations, gap);
+    });
+}
+
 // ---- trp_solve ----------------------------------------------------------------
 // g in [-1, 1), lam in [1, 2) and a bound well inside ||g./lam||^2, so the
 // 30 Newton steps always run and end accepted (no message). The work array
@@ -263,6 +405,25 @@ const impl<inpaint_fixed_fn> inpaint_fixed_impls[] = {{"solver", solve_inpaint_f
 const impl<inpaint_balls_fn> inpaint_balls_impls[] = {{"solver", solve_inpaint_balls},
                                                       {"reference", ref_solve_inpaint_balls}};
 const impl<trp_fn> trp_impls[] = {{"solver", trp_solve}, {"reference", ref_trp_solve}};
+const impl<tv_pass3_fn> tv_pass3_impls[] = {{"solver", tv_pass3}, {"reference", ref_tv_pass3}};
+const impl<denoise3_fn> denoise3_impls[] = {{"solver", solve_denoise3},
+                                            {"reference", ref_solve_denoise3}};
+const impl<inpaint_fixed3_fn> inpaint_fixed3_impls[] = {
+    {"solver", solve_inpaint_fixed3}, {"reference", ref_solve_inpaint_fixed3}};
+const impl<inpaint_balls3_fn> inpaint_balls3_impls[] = {
+    {"solver", solve_inpaint_balls3}, {"reference", ref_solve_inpaint_balls3}};
+
+// Whether impl runs at this volume side: references only at the smaller.
+template <typename Fn>
+bool runs_at(const impl<Fn>& im, std::int32_t side)
+{
+    if (std::string(im.name) != "reference")
+        return true;
+    for (std::int32_t s : volume_reference_sides)
+        if (s == side)
+            return true;
+    return false;
+}
 
 std::string name_of(const std::string& problem, const char* impl_name, std::int64_t size)
 {
@@ -296,6 +457,46 @@ void register_all()
                 RegisterBenchmark(name_of("inpaint_balls_" + share, im.name, side).c_str(),
                                   bench_inpaint_balls, im.fn, side, percent)
                     ->Unit(ms)->UseRealTime();
+    }
+    // Volumes, and the images they are held against.
+    for (std::int32_t side : volume_sides)
+        for (const auto& im : tv_pass3_impls)
+            if (runs_at(im, side))
+                RegisterBenchmark(name_of("tv_pass3", im.name, side).c_str(), bench_tv_pass3,
+                                  im.fn, side)->Unit(ms)->UseRealTime();
+    for (const auto& s : schedules) {
+        for (std::int32_t side : matching_image_sides)
+            RegisterBenchmark(name_of(s.name, "solver", side).c_str(), bench_denoise,
+                              solve_denoise, s.schedule, side)->Unit(ms)->UseRealTime();
+        for (std::int32_t side : volume_sides)
+            for (const auto& im : denoise3_impls)
+                if (runs_at(im, side))
+                    RegisterBenchmark(name_of(std::string(s.name) + "3", im.name, side).c_str(),
+                                      bench_denoise3, im.fn, s.schedule, side)
+                        ->Unit(ms)->UseRealTime();
+    }
+    for (int percent : region_percents) {
+        const std::string share = std::to_string(percent) + "pct";
+        for (std::int32_t side : matching_image_sides) {
+            RegisterBenchmark(name_of("inpaint_fixed_" + share, "solver", side).c_str(),
+                              bench_inpaint_fixed, solve_inpaint_fixed, side, percent)
+                ->Unit(ms)->UseRealTime();
+            RegisterBenchmark(name_of("inpaint_balls_" + share, "solver", side).c_str(),
+                              bench_inpaint_balls, solve_inpaint_balls, side, percent)
+                ->Unit(ms)->UseRealTime();
+        }
+        for (std::int32_t side : volume_sides) {
+            for (const auto& im : inpaint_fixed3_impls)
+                if (runs_at(im, side))
+                    RegisterBenchmark(name_of("inpaint_fixed3_" + share, im.name, side).c_str(),
+                                      bench_inpaint_fixed3, im.fn, side, percent)
+                        ->Unit(ms)->UseRealTime();
+            for (const auto& im : inpaint_balls3_impls)
+                if (runs_at(im, side))
+                    RegisterBenchmark(name_of("inpaint_balls3_" + share, im.name, side).c_str(),
+                                      bench_inpaint_balls3, im.fn, side, percent)
+                        ->Unit(ms)->UseRealTime();
+        }
     }
     for (std::int32_t n : trp_sizes)
         for (const auto& im : trp_impls)
