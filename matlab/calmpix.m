@@ -56,6 +56,17 @@
 %                 variation in the ball. When MAX_ITER ends the solve, it
 %                 belongs to the iterate before the last update.
 %
+%   A ball that holds a constant image: when ALPHA >= norm(F(:) - C), with
+%   C = sum(F(:)) / numel(F) (the sum taken in index order), the constant
+%   image C has no variation and lies in the ball, so it is a solution:
+%   the solve returns U = C in every pixel, ITERATIONS = 0 and GAP = 0 at
+%   once, without iterating (either schedule, MAX_ITER of 1 or more; with
+%   MAX_ITER 0 or less U = F as above). This happens when ALPHA
+%   over-estimates the noise of a nearly flat image or of a small crop, and
+%   for a single pixel whenever ALPHA >= 0; never when F or ALPHA holds a
+%   NaN, nor for an empty F. C may differ from mean(F(:)) in the last bits
+%   (and, for a constant F whose sum is not exact, from F).
+%
 %   Stopping: the solve ends when GAP falls below TOL, when MAX_ITER
 %   iterations are done, or when the user presses Ctrl-C. After Ctrl-C the
 %   solve returns its current iterate normally: the statement completes
@@ -130,5 +141,12 @@
 %! % A constant image has no variation to remove.
 %! [u, it] = calmpix(ones(8, 9), 1, 1e-6, 8 / 0.05, 0.05, 100, 2);
 %! assert(isequal(u, ones(8, 9)) && it == 0);
+%!test
+%! % A ball that holds the mean image returns it at once, with both schedules.
+%! r = norm(f(:) - sum(f(:)) / numel(f));
+%! for schedule = [1, 2]
+%!   [u, it, gap] = calmpix(f, 2 * r, 1e-6, 8 / 0.05, 0.05, 200, schedule);
+%!   assert(all(u(:) == u(1)) && abs(u(1) - mean(f(:))) < 1e-12 && it == 0 && gap == 0);
+%! end
 %!error id=calmpix:badInput calmpix(single(f), 1, 1e-6, 8, 0.05, 10, 1)
 %!error id=calmpix:badInput calmpix(f, [], 1e-6, 8, 0.05, 10, 1)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/vec_kernels.h"
 #include "tests/reference/ref_solve_denoise.h"
 #include "tests/reference/ref_tv_pass.h"
 #include "tests/support/bits.h"
@@ -191,6 +192,48 @@ TEST(FastVsReference, EdgeShapes)
         c.label = std::to_string(s.M) + "x" + std::to_string(s.N);
         check_case(c);
     }
+}
+
+// alpha at and around the distance r from a noisy image to its mean c: from
+// r up the ball holds the constant image c, which every solve returns at
+// once; below r the solve iterates as it always did.
+TEST(FastVsReference, BallThatHoldsTheMeanImage)
+{
+    const std::int32_t M = 23, N = 17, n = M * N, one = 1;
+    const std::vector<double> f = test_image(M, N, 0, 91);
+    double sum = 0.0;
+    for (std::int32_t p = 0; p < n; ++p)
+        sum = sum + f[p];
+    const double c = sum / n;
+    std::vector<double> diff(f.size());
+    for (std::int32_t p = 0; p < n; ++p)
+        diff[p] = f[p] - c;
+    const double r = vec_norm2(n, diff.data(), one);
+
+    for (const double factor : {0.5, 0.99, 1.0, 1.01, 2.0, 1000.0})
+        for (const weight_schedule schedule : {schedule_quadratic, schedule_linear}) {
+            Case k;
+            k.M = M;
+            k.N = N;
+            k.f = f;
+            k.alpha = factor * r;
+            k.tol = -inf;
+            k.L = 8.0 / 1e-2;
+            k.eps = 1e-2;
+            k.max_iter = 60;
+            k.schedule = schedule;
+            k.label = "alpha " + std::to_string(factor) + " r, " +
+                      (schedule == schedule_quadratic ? "quadratic" : "linear");
+            check_case(k);
+            const Outcome ref = run_reference(k);
+            if (factor >= 1.0) {
+                EXPECT_TRUE(same_bits(ref.u, std::vector<double>(f.size(), c))) << k.label;
+                EXPECT_TRUE(same_bits(ref.iterations, 0.0)) << k.label;
+                EXPECT_TRUE(same_bits(ref.gap, 0.0)) << k.label;
+            } else {
+                EXPECT_EQ(ref.iterations, 60.0) << k.label;
+            }
+        }
 }
 
 TEST(FastVsReference, TvPassMatchesTheReference)

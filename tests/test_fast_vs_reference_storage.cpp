@@ -13,6 +13,7 @@
 
 #include "tests/support/counting_storage.h"
 #include "tests/support/images.h"
+#include "tv/denoise_constant.h"
 #include "tv/solve_denoise.h"
 #include "tv/solve_denoise3.h"
 #include "tv/solve_inpaint_balls.h"
@@ -30,13 +31,18 @@ TEST(FastVsReferenceStorage, NeverMoreThanThePlainSolver)
         const std::vector<double> f = noisy_scene(s.M, s.N, 0.1, 3);
         std::vector<double> u(f.size());
         double iterations = 0.0, gap = 0.0;
+        // A ball that holds the mean image needs no storage: 1x1 alone here.
+        const double alpha = 0.05;
+        double mean;
+        const bool constant = constant_in_ball(f.data(), s.M * s.N, alpha, mean);
+        EXPECT_EQ(constant, s.M * s.N == 1) << s.M << "x" << s.N;
         reset_work_peak();
-        ASSERT_EQ(solve_denoise(u.data(), f.data(), 0.5, neg_inf, 8.0, 1e-2, s.M, s.N, 2,
+        ASSERT_EQ(solve_denoise(u.data(), f.data(), alpha, neg_inf, 8.0, 1e-2, s.M, s.N, 2,
                                 iterations, gap, schedule_quadratic),
                   solve_ok);
         const std::size_t n = static_cast<std::size_t>(s.M) * static_cast<std::size_t>(s.N);
         EXPECT_LE(work_peak_bytes(), (5 * n + 2) * sizeof(double)) << s.M << "x" << s.N;
-        EXPECT_GT(work_peak_bytes(), 0u);
+        EXPECT_EQ(work_peak_bytes() > 0u, !constant) << s.M << "x" << s.N;
         EXPECT_EQ(work_live_bytes(), 0u);
     }
 }

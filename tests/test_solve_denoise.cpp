@@ -65,12 +65,15 @@ TEST(SolveDenoise, NoIterationWhenTheCapIsNotPositive)
 TEST(SolveDenoise, StopsInIterationZeroWithoutTerms)
 {
     // A constant image, a single row and a single column all give tv = dual = 0.
+    // The ball (alpha 0.05) holds no constant image but the first, which is
+    // its own mean: that one returns before the first test, with the same
+    // results.
     struct Case { std::int32_t M, N; bool constant; };
     for (const Case c : {Case{4, 6, true}, Case{1, 7, false}, Case{7, 1, false}}) {
         std::vector<double> f = noisy_scene(c.M, c.N, 0.2, 3);
         if (c.constant)
             f.assign(f.size(), 0.625);
-        const Result r = denoise(f, c.M, c.N, 0.5, 1e-6, 8.0, 1e-2, 100, schedule_quadratic);
+        const Result r = denoise(f, c.M, c.N, 0.05, 1e-6, 8.0, 1e-2, 100, schedule_quadratic);
         EXPECT_TRUE(same_bits(r.u, f));
         EXPECT_EQ(r.iterations, 0.0);
         EXPECT_EQ(r.gap, 0.0);

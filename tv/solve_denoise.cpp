@@ -1,9 +1,11 @@
 #include "tv/solve_denoise.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/work_storage.h"
 #include "tv/ball_scale_norm.h"
+#include "tv/denoise_constant.h"
 #include "tv/denoise_sweep.h"
 
 // The plain order of steps per iteration is tv_pass, the dual value, the
@@ -34,6 +36,19 @@ solve_status solve_denoise_using(const denoise_kernels& kernels, double* u, cons
                                  double& iterations, double& gap, weight_schedule schedule)
 {
     const std::int32_t n = M * N;
+
+    // When the ball holds a constant image, that constant (the mean of f) is
+    // a solution, with no variation and a gap of 0; iterating would only
+    // drift away from it, with the quadratic weights without bound. A cap of
+    // 0 or less still returns f itself.
+    double mean = 0.0;
+    if (max_iter > 0 && constant_in_ball(f, n, alpha, mean)) {
+        std::fill_n(u, n, mean);
+        iterations = 0.0;
+        gap = 0.0;
+        return solve_ok;
+    }
+
     const double neg_L = -L;
     const std::size_t count = work_count(n);
     // Without TV terms every gradient entry is 0 and only the pixel order

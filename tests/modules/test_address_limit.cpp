@@ -56,11 +56,14 @@ struct address_limit {
     }
 };
 
+// One bright pixel in a black image, and a ball too small to hold a
+// constant image (which the solve would return without work storage).
 std::vector<mxArray*> calmpix_inputs()
 {
-    return {mex_host_double(side, side, nullptr), mex_host_scalar(1.0), mex_host_scalar(1e-9),
-            mex_host_scalar(8.0), mex_host_scalar(0.05), mex_host_scalar(2.0),
-            mex_host_scalar(1.0)};
+    mxArray* f = mex_host_double(side, side, nullptr);
+    mxGetPr(f)[0] = 1.0;
+    return {f, mex_host_scalar(0.5), mex_host_scalar(1e-9), mex_host_scalar(8.0),
+            mex_host_scalar(0.05), mex_host_scalar(2.0), mex_host_scalar(1.0)};
 }
 
 std::vector<mxArray*> fillpix_inputs()

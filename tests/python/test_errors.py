@@ -284,8 +284,10 @@ def test_result_is_a_named_tuple():
 def test_values_at_the_limits():
     """What the checks let through: integer types for max_iter, -inf and
     +inf for tol, radii of 0, NaN in lam beyond its used part."""
+    # alpha 0.3: a ball too small to hold the mean image, which would come
+    # back at once.
     for cap in (np.uint8(7), np.int64(7), np.array(7, np.int16)):
-        r = pixtv.calmpix(F, 1.0, tol=-math.inf, max_iter=cap)
+        r = pixtv.calmpix(F, 0.3, tol=-math.inf, max_iter=cap)
         assert r.iterations == 7
     r = pixtv.calmpix(F, 0, tol=math.inf, max_iter=INT32_MAX)
     assert r.iterations == 0 and same_bits(r.u, F)

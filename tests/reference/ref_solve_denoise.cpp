@@ -1,5 +1,7 @@
 #include "tests/reference/ref_solve_denoise.h"
 
+#include <vector>
+
 #include "core/vec_kernels.h"
 #include "core/work_storage.h"
 #include "tests/reference/ref_tv_pass.h"
@@ -12,6 +14,27 @@ solve_status ref_solve_denoise(double* u, const double* f, double alpha, double 
 {
     const std::int32_t n = M * N;
     const std::int32_t one = 1;
+
+    // A ball that holds the constant image c, the mean of f, has c as a
+    // solution.
+    if (max_iter > 0 && n > 0) {
+        double sum = 0.0;
+        for (std::int32_t p = 0; p < n; ++p)
+            sum = sum + f[p];
+        const double c = sum / static_cast<double>(n);
+        std::vector<double> diff(static_cast<std::size_t>(n));
+        for (std::int32_t p = 0; p < n; ++p)
+            diff[p] = f[p] - c;
+        const double r = vec_norm2(n, diff.data(), one);
+        if (alpha >= r) {
+            for (std::int32_t p = 0; p < n; ++p)
+                u[p] = c;
+            iterations = 0.0;
+            gap = 0.0;
+            return solve_ok;
+        }
+    }
+
     const double neg_L = -L;
     const std::size_t count = work_count(n);
 
