@@ -34,7 +34,7 @@
 #include "tests/reference/ref_tv_pass3.h"
 #include "tests/support/counting_storage.h"
 #include "tests/support/images.h"
-#include "tv/volume.h"
+#include "tv/denoise_constant.h"
 #include "tv/solve_denoise.h"
 #include "tv/solve_denoise3.h"
 #include "tv/solve_inpaint_balls.h"
@@ -43,6 +43,7 @@
 #include "tv/solve_inpaint_fixed3.h"
 #include "tv/tv_pass.h"
 #include "tv/tv_pass3.h"
+#include "tv/volume.h"
 
 namespace {
 
@@ -145,6 +146,37 @@ void bench_denoise(benchmark::State& state, denoise_fn solve, weight_schedule sc
         solve(u.data(), c.f.data(), c.alpha, no_tol, c.L, c.eps, c.M, c.N, image_iterations,
               iterations, gap, schedule);
     });
+}
+
+// ---- the mean-image test that starts solve_denoise -----------------------
+// constant_in_ball (tv/denoise_constant.h) on the noisy scene, counted as
+// one iteration: "whole" with alpha just below the distance from f to its
+// mean, so that both passes run to their end (the most they cost), "usual"
+// with the alpha of the denoising benchmarks, whose second pass ends early.
+
+void bench_mean_test(benchmark::State& state, bool whole, std::int32_t side)
+{
+    image_case c = make_image(side);
+    const std::int32_t n = c.M * c.N;
+    if (whole) {
+        double sum = 0.0;
+        for (std::int32_t p = 0; p < n; ++p)
+            sum = sum + c.f[p];
+        const double mean = sum / n;
+        double s = 0.0;
+        for (std::int32_t p = 0; p < n; ++p)
+            s = s + (c.f[p] - mean) * (c.f[p] - mean);
+        c.alpha = 0.999999 * std::sqrt(s);
+    }
+    double total_ns = 0.0;
+    for (auto _ : state) {
+        double mean = 0.0;
+        total_ns += timed_ns([&] {
+            benchmark::DoNotOptimize(constant_in_ball(c.f.data(), n, c.alpha, mean));
+        });
+        benchmark::DoNotOptimize(mean);
+    }
+    set_counters(state, total_ns, static_cast<double>(n), 1.0, 0);
 }
 
 // ---- solve_inpaint_fixed / solve_inpaint_balls ------------------------------
@@ -445,6 +477,11 @@ void register_all()
             for (const auto& im : denoise_impls)
                 RegisterBenchmark(name_of(s.name, im.name, side).c_str(), bench_denoise, im.fn,
                                   s.schedule, side)->Unit(ms)->UseRealTime();
+    for (const bool whole : {true, false})
+        for (std::int32_t side : image_sides)
+            RegisterBenchmark(name_of(whole ? "mean_test_whole" : "mean_test_usual", "solver",
+                                      side).c_str(),
+                              bench_mean_test, whole, side)->Unit(ms)->UseRealTime();
     for (int percent : region_percents) {
         const std::string share = std::to_string(percent) + "pct";
         for (std::int32_t side : image_sides)
