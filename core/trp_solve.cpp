@@ -57,12 +57,21 @@ void trp_solve(const double* g, const double* lam, double delta, double& mu,
         m = m + t * step;
     }
 
-    // One-sided: only a solution clearly short of the bound is doubtful.
+    // The result is doubtful when it falls clearly short of the bound, when
+    // it lies clearly outside it (the fixed steps stopped short of the root
+    // from below), or when it holds a NaN that finite inputs do not explain
+    // (an infinity in x makes the norm infinite, and so lies outside). One
+    // message whichever holds; only a shortfall leaves mu unwritten.
     const double norm = std::sqrt(kernels.shifted_point(g, lam, m, n, x));
-    if (delta - norm * norm > acceptance_slack) {
+    const double norm_sq = norm * norm;
+    const bool short_of_bound = delta - norm_sq > acceptance_slack;
+    const bool outside = norm_sq - delta > acceptance_slack * delta;
+    const bool unexplained_nan = std::isnan(norm_sq) && std::isfinite(delta) &&
+                                 vec_all_finite(g, n) && vec_all_finite(lam, n);
+    if (short_of_bound || outside || unexplained_nan) {
         host_print("Inaccurate TRP solution. Proceed with care. \n");
         host_flush();
-        return;
     }
-    mu = m;
+    if (!short_of_bound)
+        mu = m;
 }

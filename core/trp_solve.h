@@ -11,8 +11,11 @@
 
 // g, lam: n entries, read. delta: bound on the squared norm of x.
 // mu: receives the multiplier; it is left unwritten when the result falls
-//     short of the bound by more than 1e-7, which is reported as
-//     "Inaccurate TRP solution. Proceed with care. \n" (then flushed).
+//     short of the bound by more than 1e-7.
+// A doubtful result is reported once, as "Inaccurate TRP solution. Proceed
+// with care. \n" (then flushed): ||x||^2 short of delta by more than 1e-7,
+// above delta by more than 1e-7*delta, or x holding a NaN or an infinity
+// although g, lam and delta are all finite. x is the same in every case.
 // w2: n doubles of work storage; receives g[i]^2 whenever the Newton steps
 //     run and is untouched when the interior point is taken.
 // x: n entries, receives the solution on every path.

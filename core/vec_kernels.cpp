@@ -39,3 +39,11 @@ double vec_min(const double* x, std::int32_t n)
             r = x[i];
     return r;
 }
+
+bool vec_all_finite(const double* x, std::int32_t n)
+{
+    for (std::int32_t i = 0; i < n; ++i)
+        if (!std::isfinite(x[i]))
+            return false;
+    return true;
+}

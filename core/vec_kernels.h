@@ -19,3 +19,6 @@ void vec_axpy(const std::int32_t& n, const double& a, const double* x,
 // Smallest entry; ties keep the earlier entry, a NaN after the first entry is
 // never taken, and x[0] is read whatever n is.
 double vec_min(const double* x, std::int32_t n);
+
+// Whether no entry is a NaN or an infinity; true when n <= 0.
+bool vec_all_finite(const double* x, std::int32_t n);

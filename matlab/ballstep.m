@@ -26,12 +26,22 @@
 %   tolerance. It takes about 50 ms per million elements of G when the
 %   bound is active (the Newton steps run), about half that when G./LAM
 %   lies inside the ball; 5e7 elements take some 2.5 s. Ctrl-C does not
-%   end it: Octave acts on it once BALLSTEP returns. When the Newton steps
-%   end with norm(X)^2 more than 1e-7 below DELTA, BALLSTEP prints "Inaccurate TRP solution. Proceed with care."
-%   and returns X as it is: check the result before use. NaN in G or LAM,
-%   or a G of zeros with min(LAM) <= 0, gives NaN in X. The values are not
-%   checked: Inf in G, or NaN in DELTA, gives NaN in X too, and a negative
-%   DELTA (a ball with no point) gives X = 0.
+%   end it: Octave acts on it once BALLSTEP returns.
+%
+%   When the Newton steps end with a doubtful X, BALLSTEP prints
+%   "Inaccurate TRP solution. Proceed with care." (once per call) and
+%   returns X as it is: check the result before use. X is doubtful when
+%     - norm(X)^2 falls short of DELTA by more than 1e-7 (the steps did
+%       not reach the bound);
+%     - norm(X)^2 exceeds DELTA by more than 1e-7*DELTA: X lies outside
+%       the ball, as when the fixed steps stop short of the root (a small
+%       DELTA, DELTA = 0 with a nonzero G) and always for a negative DELTA;
+%     - X holds a NaN or an infinity although G, LAM and DELTA are all
+%       finite (a G of zeros with min(LAM) <= 0, or steps that ran into a
+%       zero denominator).
+%   The values are not checked: NaN in G, LAM or DELTA, or Inf in G, gives
+%   NaN in X without the message, and a negative DELTA (a ball with no
+%   point) gives X = 0, with the message.
 %
 %   Errors (nothing is assigned):
 %     ballstep:badInput     G is not a real double matrix, LAM is not real
@@ -71,4 +81,9 @@
 %!test
 %! % lam is read by its first numel(g) elements, whatever its shape.
 %! assert(ballstep([3; 4], [1 1 7], 1), ballstep([3; 4], [1; 1], 1));
+%!test
+%! % A result outside the ball is returned with the message.
+%! text = evalc("x = ballstep([3; 4], [1; 1], 1e-10);");
+%! assert(text, "Inaccurate TRP solution. Proceed with care. \n");
+%! assert(norm(x)^2 > 1e-10);
 %!error id=ballstep:badInput ballstep([1; 2], 1, 1)

@@ -1,17 +1,21 @@
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/trp_solve.h"
+#include "tests/support/bits.h"
 #include "tests/support/capture_sink.h"
 
 namespace {
 
 const std::string inaccurate = "Inaccurate TRP solution. Proceed with care. \n";
 const double sentinel = -12345.0;
+const double nan_value = std::numeric_limits<double>::quiet_NaN();
 
 class TrpSolve : public ::testing::Test {
 protected:
@@ -76,9 +80,8 @@ TEST_F(TrpSolve, AcceptedProblems)
 
 // Thirty steps from m = 1 fall far short of the root 1e6 and stop near
 // 1.899e5 (the 29th iterate is near 1.27e5, a 31st would be near 2.81e5),
-// with ||x||^2 above delta; the check is one-sided, so this multiplier is
-// written.
-TEST_F(TrpSolve, RunsExactlyThirtyStepsAndAcceptsAnOvershoot)
+// with ||x||^2 above delta: reported, and this multiplier is written.
+TEST_F(TrpSolve, RunsExactlyThirtyStepsAndReportsTheOvershoot)
 {
     const double g[] = {1.0}, lam[] = {0.0};
     const double delta = 1e-12;
@@ -89,7 +92,7 @@ TEST_F(TrpSolve, RunsExactlyThirtyStepsAndAcceptsAnOvershoot)
     EXPECT_EQ(x[0], 1.0 / mu);
     EXPECT_GT(x[0] * x[0], delta);
     EXPECT_EQ(w2[0], 1.0);
-    EXPECT_EQ(captured_trace(), "");
+    EXPECT_EQ(captured_trace(), inaccurate + "|F|");
 }
 
 // No multiplier at or above 0 reaches the bound: m sinks toward 0, the result
@@ -109,22 +112,26 @@ TEST_F(TrpSolve, ShortfallIsReportedAndLeavesMuUnwritten)
     EXPECT_EQ(captured_trace(), inaccurate + "|F|");
 }
 
-// Once NaN reaches the multiplier it stays; NaN fails the acceptance
-// comparison, so nothing is printed and NaN is written.
-TEST_F(TrpSolve, NaNMultiplierPropagatesSilently)
+// Once NaN reaches the multiplier it stays, and NaN is written. From a
+// finite problem that is reported; from a NaN among the inputs it is not.
+TEST_F(TrpSolve, NaNMultiplierIsWrittenAndReportedWhenTheProblemIsFinite)
 {
     struct NaNCase {
         const char* name;
         std::vector<double> g, lam;
         double delta;
+        std::string trace;
     };
     const NaNCase cases[] = {
         // T is zero, so the first step is -infinity and the halving ends on
         // the NaN trial point 0*infinity.
-        {"zero g, indefinite lam", {0.0, 0.0}, {-1.0, 2.0}, 1.0},
+        {"zero g, indefinite lam", {0.0, 0.0}, {-1.0, 2.0}, 1.0, inaccurate + "|F|"},
         // From m = 2 the first step is exactly -1; the trial point equal to
         // mu_lo = 1 is accepted, and lam + m = 0 there gives NaN next.
-        {"step lands on mu_lo", {1.0}, {-1.0}, 3.0},
+        {"step lands on mu_lo", {1.0}, {-1.0}, 3.0, inaccurate + "|F|"},
+        {"NaN in g", {nan_value, 1.0}, {1.0, 1.0}, 1.0, ""},
+        {"NaN in lam", {1.0, 1.0}, {2.0, nan_value}, 0.5, ""},
+        {"NaN delta", {1.0, 1.0}, {-1.0, 2.0}, nan_value, ""},
     };
     for (const NaNCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,7 +143,47 @@ TEST_F(TrpSolve, NaNMultiplierPropagatesSilently)
         EXPECT_TRUE(std::isnan(mu));
         for (const double xi : x)
             EXPECT_TRUE(std::isnan(xi));
-        EXPECT_EQ(captured_trace(), "");
+        EXPECT_EQ(captured_trace(), c.trace);
+    }
+}
+
+// Results that leave the ball, or hold NaN, from finite problems: each is
+// reported once, mu is written, and x keeps the bits it had before these
+// reports existed.
+TEST_F(TrpSolve, ResultsOutsideTheBallOrNotFiniteAreReported)
+{
+    struct Doubtful {
+        const char* name;
+        std::vector<double> g, lam;
+        double delta;
+        std::uint64_t x_bits[2];
+    };
+    const std::uint64_t nan_bits = 0x7ff8000000000000ULL;
+    const Doubtful cases[] = {
+        // Thirty steps stop short of the root from below: ||x||^2 = 7.3e-10.
+        {"small delta", {3.0, 4.0}, {1.0, 1.0}, 1e-10,
+         {0x3ef10cebbf2ffa84ULL, 0x3ef6bbe4feeaa35bULL}},
+        // The root lies at infinity: x = [1.56e-5, 2.09e-5].
+        {"delta 0", {3.0, 4.0}, {1.0, 1.0}, 0.0, {0x3ef067bfcf1f1539ULL, 0x3ef5dfaa697ec6f7ULL}},
+        // The steps reach mu_lo = 1, where lam[0] + m = 0.
+        {"tiny g, indefinite lam", {1e-20, 2e-20}, {-1.0, 2.0}, 1.0, {nan_bits, nan_bits}},
+    };
+    for (const Doubtful& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_captured_output();
+        double w2[2] = {sentinel, sentinel}, x[2] = {sentinel, sentinel};
+        double mu = sentinel;
+        trp_solve(c.g.data(), c.lam.data(), c.delta, mu, w2, 2, x);
+        for (int i = 0; i < 2; ++i) {
+            double expected;
+            std::memcpy(&expected, &c.x_bits[i], sizeof expected);
+            EXPECT_TRUE(same_bits(x[i], expected) || (std::isnan(x[i]) && std::isnan(expected)))
+                << i << ": " << x[i];
+            EXPECT_TRUE(same_bits(x[i], c.g[i] / (c.lam[i] + mu)) || std::isnan(x[i])) << i;
+        }
+        EXPECT_NE(mu, sentinel);
+        EXPECT_EQ(captured_output(), inaccurate);
+        EXPECT_EQ(captured_trace(), inaccurate + "|F|");
     }
 }
 

@@ -108,4 +108,17 @@ TEST(VecKernels, MinNanAndTieRules)
         EXPECT_TRUE(same_bits(vec_min(c.x, c.n), c.expected)) << "n=" << c.n;
 }
 
+TEST(VecKernels, AllFiniteLooksAtTheFirstNEntries)
+{
+    struct Case { double x[3]; std::int32_t n; bool expected; };
+    const Case cases[] = {
+        {{1.0, -0.0, 1e308}, 3, true},      {{1.0, nan_value, 2.0}, 3, false},
+        {{inf, 1.0, 2.0}, 3, false},        {{1.0, 2.0, -inf}, 3, false},
+        {{1.0, 2.0, nan_value}, 2, true},   {{nan_value, 1.0, 2.0}, 0, true},
+        {{nan_value, 1.0, 2.0}, -1, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vec_all_finite(c.x, c.n), c.expected) << "n=" << c.n << " " << c.x[0];
+}
+
 } // namespace

@@ -45,6 +45,19 @@ check(warned >= 1, "no reference case printed the warning");
 % ---- the warning reaches Octave's console ----
 text = evalc("x = ballstep([0; 1], [0; 1], 10);");
 check(strcmp(text, inaccurate), "printed [%s]", text);
+% Also, once, for a result outside the ball or NaN from finite inputs; x is
+% what the fixed steps give (the bits it had before these warnings).
+doubtful = {
+  [3; 4],        [1; 1],  1e-10, hex2num(["3ef10cebbf2ffa84"; "3ef6bbe4feeaa35b"])
+  [3; 4],        [1; 1],  0,     hex2num(["3ef067bfcf1f1539"; "3ef5dfaa697ec6f7"])
+  [1e-20; 2e-20], [-1; 2], 1,     [NaN; NaN]
+};
+for k = 1:rows(doubtful)
+  [g, lam, delta, x_before] = doubtful{k, :};
+  text = evalc("x = ballstep(g, lam, delta);");
+  check(strcmp(text, inaccurate), "doubtful case %d printed [%s]", k, text);
+  check(isequaln(x, x_before), "doubtful case %d: x = [%.17g; %.17g]", k, x);
+end
 
 % ---- empty g: an empty x of its shape ----
 for shape = {[0 0], [0 3], [3 0]}

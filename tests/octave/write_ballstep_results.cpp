@@ -32,6 +32,9 @@ const std::vector<reference_case> cases = {
     {2, 1, 2, 1, 10.0, {0.0, 1.0}, {0.0, 1.0}},              // inaccurate: the warning
     {1, 1, 1, 1, 1e-12, {1.0}, {0.0}},                       // steps short of the root
     {2, 1, 2, 1, 1.0, {0.0, 0.0}, {0.0, 1.0}},               // NaN multiplier
+    {2, 1, 2, 1, 1e-10, {3.0, 4.0}, {1.0, 1.0}},             // outside a small ball
+    {2, 1, 2, 1, 0.0, {3.0, 4.0}, {1.0, 1.0}},               // outside the ball of delta 0
+    {2, 1, 2, 1, 1.0, {1e-20, 2e-20}, {-1.0, 2.0}},          // NaN from finite inputs
     {3, 4, 1, 12, 2.0, {}, {}},                              // matrix g, lam a row
     {6, 1, 2, 5, 1.5, {}, {}},                               // lam with more entries
     {1, 5, 5, 1, 1e6, {}, {}},                               // g a row, interior

@@ -1,5 +1,7 @@
 #include "tests/reference/ref_trp_solve.h"
 
+#include <cmath>
+
 #include "core/host_hooks.h"
 #include "core/vec_kernels.h"
 
@@ -63,12 +65,22 @@ void ref_trp_solve(const double* g, const double* lam, double delta, double& mu,
     for (std::int32_t i = 0; i < n; ++i)
         x[i] = g[i] / (lam[i] + m);
 
-    // One-sided: only a solution clearly short of the bound is doubtful.
+    // Doubtful: clearly short of the bound, clearly outside it, or not
+    // finite although the problem is. One message; a shortfall leaves mu
+    // unwritten.
     const double norm = vec_norm2(n, x, unit_stride);
-    if (delta - norm * norm > acceptance_slack) {
+    const bool short_of_bound = delta - norm * norm > acceptance_slack;
+    const bool outside = norm * norm - delta > acceptance_slack * delta;
+    bool finite_problem = std::isfinite(delta);
+    bool finite_x = true;
+    for (std::int32_t i = 0; i < n; ++i) {
+        finite_problem = finite_problem && std::isfinite(g[i]) && std::isfinite(lam[i]);
+        finite_x = finite_x && std::isfinite(x[i]);
+    }
+    if (short_of_bound || outside || (finite_problem && !finite_x)) {
         host_print("Inaccurate TRP solution. Proceed with care. \n");
         host_flush();
-        return;
     }
-    mu = m;
+    if (!short_of_bound)
+        mu = m;
 }
