@@ -76,11 +76,19 @@ void trp_solve_weighted(const double* x0, const double* d, const double* lam,
         res[i] = d[i] * x[i] - b[i];
     }
 
-    // One-sided: a residual strictly inside the ball passes.
-    if (radius + std::sqrt(tol) < vec_norm2(n, res, unit_stride)) {
+    // A residual clearly outside the ball is doubtful (one strictly inside
+    // passes), and so is a NaN that a finite problem does not explain (an
+    // infinity makes the norm infinite). Only the first leaves mu as it was.
+    const double res_norm = vec_norm2(n, res, unit_stride);
+    const bool outside = radius + std::sqrt(tol) < res_norm;
+    const bool unexplained_nan =
+        std::isnan(res_norm) && std::isfinite(mu_lo) && std::isfinite(radius) &&
+        vec_all_finite(x0, n) && vec_all_finite(d, n) && vec_all_finite(lam, n) &&
+        vec_all_finite(b, n);
+    if (outside || unexplained_nan) {
         host_print("Inaccurate TRP solution. Proceed with care. \n");
         host_flush();
-        return;
     }
-    mu = m;
+    if (!outside)
+        mu = m;
 }

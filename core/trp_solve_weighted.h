@@ -24,6 +24,8 @@
 //     1e-12; the steps stop once |sum of res^2 - radius^2| < tol (never
 //     when tol is NaN).
 // x: n entries, receives the result on every path.
+// x holding a NaN although x0, d, lam, b, mu_lo and radius are all finite
+//     is reported with the same message (mu then receives the multiplier).
 // Reaching 30 steps prints "Max number of iteration in trp reached. \n".
 // Each message is flushed at once. The arrays must be distinct. With n = 0
 // no array entry is read or written.

@@ -184,20 +184,23 @@ TEST_F(TrpSolveWeighted, AcceptanceSlackIsOnTheNorm)
     EXPECT_EQ(captured_trace(), "");
 }
 
-// A NaN multiplier never meets the tolerance and fails the acceptance
-// comparison: all updates run, the cap is reported and NaN is written.
+// A NaN multiplier never meets the tolerance: all updates run, the cap is
+// reported and NaN is written. From a finite problem the NaN result is
+// reported too; from a NaN mu_lo it is not.
 TEST_F(TrpSolveWeighted, NaNMultiplierRunsToTheCap)
 {
     struct NaNCase {
         const char* name;
         std::vector<double> x0, lam;
         double mu_lo, radius;
+        std::string trace;
     };
     const NaNCase cases[] = {
-        {"NaN mu_lo", {3.0, 4.0}, {1.0, 1.0}, nan_value, 1.0},
+        {"NaN mu_lo", {3.0, 4.0}, {1.0, 1.0}, nan_value, 1.0, cap_reached + "|F|"},
         // From m = 1 the first step is exactly -1; the trial point equal to
         // mu_lo = 0 is accepted, and lam[0] + m = 0 there gives NaN next.
-        {"step lands on mu_lo", {0.5, 4.0}, {0.0, 3.0}, 0.0, 1.5},
+        {"step lands on mu_lo", {0.5, 4.0}, {0.0, 3.0}, 0.0, 1.5,
+         cap_reached + "|F|" + inaccurate + "|F|"},
     };
     for (const NaNCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,7 +212,7 @@ TEST_F(TrpSolveWeighted, NaNMultiplierRunsToTheCap)
             EXPECT_TRUE(std::isnan(o.x[i])) << i;
             EXPECT_TRUE(std::isnan(o.res[i])) << i;
         }
-        EXPECT_EQ(captured_trace(), cap_reached + "|F|");
+        EXPECT_EQ(captured_trace(), c.trace);
     }
 }
 
