@@ -4,11 +4,11 @@ interrupt hook of core/plain_hooks/ and the Python host layer of python/src/.
 
 The numerical code must follow the prescribed rounding of every operation:
 it is compiled without fused multiply-add contraction, and a build whose
-flags would relax IEEE arithmetic (fast-math and its parts) is refused.
+flags would relax IEEE arithmetic (fast-math and its parts: an option of
+cmake/refused_rounding_options.txt) is refused.
 """
 
 import os
-import re
 import sys
 import sysconfig
 from glob import glob
@@ -16,20 +16,29 @@ from glob import glob
 from pybind11.setup_helpers import ParallelCompile, Pybind11Extension, build_ext
 from setuptools import setup
 
-ROUNDING_OPTIONS = re.compile(
-    r"fast-math|Ofast|unsafe-math-optimizations|associative-math|reciprocal-math"
-    r"|finite-math-only|no-signed-zeros|fp-model=(fast|aggressive)"
-    r"|fp-contract=(fast|on)|[-/]fp:fast")
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def rounding_options():
+    """The compiler options that change the rounding: the lines of
+    cmake/refused_rounding_options.txt, the list every build of the tree
+    reads, but for empty ones and those that start with #."""
+    with open(os.path.join(HERE, "cmake", "refused_rounding_options.txt"),
+              encoding="utf-8") as f:
+        lines = [line.strip() for line in f]
+    return {line for line in lines if line and not line.startswith("#")}
 
 
 def refuse_rounding_options():
     """Stops the build when the compiler would get an option that changes
-    the rounding, from the environment or from Python's own build flags."""
+    the rounding, from the environment or from Python's own build flags: a
+    word of the flags equal to an option of the list."""
+    refused = rounding_options()
     sources = {name: os.environ.get(name, "") for name in ("CFLAGS", "CXXFLAGS", "CPPFLAGS")}
     for name in ("CFLAGS", "OPT", "CCSHARED", "CC", "CXX"):
         sources["Python's " + name] = sysconfig.get_config_var(name) or ""
     for name, flags in sources.items():
-        if ROUNDING_OPTIONS.search(flags):
+        if refused.intersection(flags.split()):
             sys.exit(f"pixtv: {name} holds an option that relaxes IEEE arithmetic ({flags}); "
                      "the solvers need exact IEEE rounding")
 

@@ -14,12 +14,11 @@ function files = pixtv_build(outdir)
 %   -O2 -std=c++17 -ffp-contract=off (MSVC: /O2 /std:c++17 /fp:precise)
 %   and never with an option that changes the rounding, so the modules
 %   give the same bits as every other build. The build refuses compiler
-%   flags that hold -ffast-math, -Ofast, -funsafe-math-optimizations,
-%   -fassociative-math, -freciprocal-math, -ffinite-math-only,
-%   -fno-signed-zeros, -ffp-model=fast or /fp:fast (in Octave: CXXFLAGS of
-%   the environment and of mkoctfile; in MATLAB: the selected compiler's
-%   flags). In MATLAB the gateways are built for the R2017b MEX API
-%   (mex -R2017b).
+%   flags that hold one of the options of cmake/refused_rounding_options.txt
+%   (-ffast-math, -Ofast, -ffp-contract=fast and the others listed there)
+%   as a whole flag (in Octave: CXXFLAGS of the environment and of
+%   mkoctfile; in MATLAB: the selected compiler's flags). In MATLAB the
+%   gateways are built for the R2017b MEX API (mex -R2017b).
 %
 %   Each module is one MEX call: the numerical core (core/), the TV solvers
 %   (tv/, not needed by ballstep), the MEX glue of mex/ and the host's
@@ -49,12 +48,14 @@ in_octave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
 core = sources_in(root, 'core');
 tv = sources_in(root, 'tv');
 glue = glue_sources(root);
+rounding = rounding_options(root);
 if in_octave
     % mkoctfile takes CXXFLAGS from the environment when it is set there.
-    refuse_rounding_flags('CXXFLAGS', [getenv('CXXFLAGS') ' ' mkoctfile('-p', 'CXXFLAGS')]);
+    refuse_rounding_flags('CXXFLAGS', [getenv('CXXFLAGS') ' ' mkoctfile('-p', 'CXXFLAGS')], ...
+                          rounding);
     hook = {fullfile(root, 'mex', 'interrupt_octave.cpp')};
 else
-    flag_args = matlab_flag_args();
+    flag_args = matlab_flag_args(rounding);
     hook = {fullfile(root, 'mex', 'interrupt_matlab.cpp')};
 end
 if ~exist(outdir, 'dir')
@@ -132,7 +133,7 @@ function flag = api_release_flag()
 flag = '-R2017b';
 end
 
-function args = matlab_flag_args()
+function args = matlab_flag_args(rounding)
 % The compile flags for MATLAB's mex in the form the selected compiler's
 % configuration reads: COMPFLAGS and OPTIMFLAGS for Microsoft Visual C++,
 % CXXFLAGS and CXXOPTIMFLAGS for GCC, MinGW-w64 and Clang.
@@ -157,7 +158,7 @@ else
 end
 details = cc.Details;
 refuse_rounding_flags(sprintf('the flags of %s', cc.Name), ...
-                      [details.CompilerFlags ' ' details.OptimizationFlags]);
+                      [details.CompilerFlags ' ' details.OptimizationFlags], rounding);
 switch family
     case 'msvc'
         % /fp:precise keeps every operation's rounding; from Visual Studio
@@ -173,12 +174,23 @@ function yes = has(text, part)
 yes = ~isempty(strfind(text, part));
 end
 
-function refuse_rounding_flags(where, flags)
-% Options that let the compiler reorder, approximate or drop IEEE rules
-% (the list CMakeLists.txt refuses too).
-rounding = {'-ffast-math', '-Ofast', '-funsafe-math-optimizations', '-fassociative-math', ...
-            '-freciprocal-math', '-ffinite-math-only', '-fno-signed-zeros', ...
-            '-ffp-model=fast', '-ffp-model=aggressive', '/fp:fast', '-fp:fast'};
+function options = rounding_options(root)
+% Options that let the compiler reorder, approximate or drop IEEE rules:
+% the lines of cmake/refused_rounding_options.txt, the list every build of
+% the tree reads, but for empty ones and those that start with #.
+list_file = fullfile(root, 'cmake', 'refused_rounding_options.txt');
+if ~exist(list_file, 'file')
+    error('pixtv:build:noSources', 'pixtv_build: no list of refused options %s', list_file);
+end
+lines = strtrim(regexp(fileread(list_file), '\n', 'split'));
+options = lines(~cellfun(@isempty, lines) & ~strncmp(lines, '#', 1));
+if isempty(options)
+    error('pixtv:build:noSources', 'pixtv_build: %s names no option', list_file);
+end
+end
+
+function refuse_rounding_flags(where, flags, rounding)
+% A flag equal to one of the options that change the rounding.
 words = regexp(strtrim(flags), '\s+', 'split');
 bad = words(ismember(words, rounding));
 if ~isempty(bad)

@@ -14,6 +14,22 @@ import pytest
 from pixtv import _solvers
 
 
+ROOT = os.path.join(os.path.dirname(__file__), "..", "..")
+SETUP = os.path.join(ROOT, "setup.py")
+
+
+def rounding_options():
+    """The options of cmake/refused_rounding_options.txt, the list every
+    build reads: its lines but for empty ones and those that start with #."""
+    with open(os.path.join(ROOT, "cmake", "refused_rounding_options.txt"),
+              encoding="utf-8") as f:
+        lines = [line.strip() for line in f]
+    return [line for line in lines if line and not line.startswith("#")]
+
+
+ROUNDING_OPTIONS = rounding_options()
+
+
 @pytest.mark.skipif(not sys.platform.startswith("linux") or shutil.which("readelf") is None,
                     reason="the options are recorded in ELF modules, read with readelf")
 def test_compile_options():
@@ -22,34 +38,42 @@ def test_compile_options():
     lines = [line for line in dump.splitlines() if "GNU C++" in line or "clang" in line]
     assert lines, dump
     for line in lines:
-        assert "-ffp-contract=off" in line
-        assert not re.search(r"fast-math|Ofast|unsafe-math|associative-math|reciprocal-math"
-                             r"|fp-contract=(fast|on)", line)
+        words = line.split()
+        assert "-ffp-contract=off" in words
+        assert not set(words) & set(ROUNDING_OPTIONS), line
 
 
-SETUP = os.path.join(os.path.dirname(__file__), "..", "..", "setup.py")
+def run_setup(**flags):
+    env = dict(os.environ, **flags)
+    return subprocess.run([sys.executable, SETUP, "--name"], env=env, capture_output=True,
+                          text=True, cwd=os.path.dirname(SETUP))
 
 
-@pytest.mark.parametrize("variable, flags", [("CFLAGS", "-O2 -ffast-math"),
-                                             ("CXXFLAGS", "-Ofast"),
-                                             ("CPPFLAGS", "-funsafe-math-optimizations"),
-                                             ("CFLAGS", "-ffp-contract=fast"),
-                                             ("CXXFLAGS", "-ffinite-math-only"),
-                                             ("CFLAGS", "-fno-signed-zeros"),
-                                             ("CXXFLAGS", "-ffp-model=fast")])
-def test_build_refuses_rounding_options(variable, flags):
+@pytest.mark.parametrize("variable, option",
+                         [(("CFLAGS", "CXXFLAGS", "CPPFLAGS")[k % 3], option)
+                          for k, option in enumerate(ROUNDING_OPTIONS)],
+                         ids=ROUNDING_OPTIONS)
+def test_build_refuses_rounding_options(variable, option):
     """A build whose flags would relax IEEE arithmetic stops before it
-    compiles anything, and says why."""
-    env = dict(os.environ, **{variable: flags})
-    r = subprocess.run([sys.executable, SETUP, "--name"], env=env, capture_output=True,
-                       text=True, cwd=os.path.dirname(SETUP))
+    compiles anything, and says why: every option of the list, in each of
+    the environment's flag variables in turn."""
+    flags = f"-O2 {option} -g"
+    r = run_setup(**{variable: flags})
     assert r.returncode != 0
     assert f"pixtv: {variable} holds an option that relaxes IEEE arithmetic ({flags})" in r.stderr
 
 
+def test_build_takes_flags_close_to_refused_ones():
+    """An option is refused as a whole word only."""
+    r = run_setup(CFLAGS="-O2 -fno-fast-math -ffp-contract=off",
+                  CXXFLAGS="-fno-associative-math -Ofast2", CPPFLAGS="-DOfast")
+    assert r.returncode == 0, r.stderr
+    assert r.stdout.strip() == "pixtv"
+
+
 def test_one_version():
     """The package, its metadata and the CMake project carry one version."""
-    root = os.path.dirname(SETUP)
+    root = ROOT
     with open(os.path.join(root, "pyproject.toml")) as f:
         declared = re.search(r'^version = "([^"]+)"', f.read(), re.M).group(1)
     with open(os.path.join(root, "CMakeLists.txt")) as f:
@@ -63,7 +87,7 @@ def test_one_version():
 def test_no_fused_multiply_add():
     """No fused multiply-add instruction in the installed extension (the
     check of the build's libraries and modules, cmake/)."""
-    check = os.path.join(os.path.dirname(SETUP), "cmake", "check_no_fused_multiply_add.cmake")
+    check = os.path.join(ROOT, "cmake", "check_no_fused_multiply_add.cmake")
     r = subprocess.run(["cmake", "-DOBJDUMP=objdump", f"-DOBJECTS={_solvers.__file__}",
                         "-P", check], capture_output=True, text=True)
     assert r.returncode == 0, r.stdout + r.stderr

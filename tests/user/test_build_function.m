@@ -1,11 +1,15 @@
 % pixtv_build, the build function for users without CMake: it builds the
 % three modules into a scratch folder with Octave's mex, puts the help
 % files beside them, and the modules give the same bits as the CMake build.
+% It refuses every option of the tree's list of options that change the
+% rounding, and takes flags close to them.
 %
-%   octave-cli test_build_function.m <matlab dir> <CMake module dir> <scratch dir>
+%   octave-cli test_build_function.m <matlab dir> <CMake module dir> <scratch dir> <list>
+%
+% <list>: the tree's cmake/refused_rounding_options.txt.
 1;
 args = argv();
-[matlab_dir, cmake_dir, scratch] = args{1:3};
+[matlab_dir, cmake_dir, scratch, list_file] = args{1:4};
 addpath(matlab_dir);
 addpath(fileparts(mfilename("fullpath")));   % compare_modules, module_calls
 if exist(scratch, "dir")
@@ -13,7 +17,10 @@ if exist(scratch, "dir")
   rmdir(scratch, "s");
 end
 
+% Flags close to refused ones, which must pass.
+setenv("CXXFLAGS", "-O2 -fno-fast-math -ffp-contract=off -g");
 files = pixtv_build(scratch);
+unsetenv("CXXFLAGS");
 modules = {"calmpix", "fillpix", "ballstep"};
 for k = 1:numel(modules)
   assert(strcmp(files{k}, fullfile(scratch, [modules{k} ".mex"])), "made %s", files{k});
@@ -24,9 +31,9 @@ compare_modules(cmake_dir, scratch);
 
 % Every option that changes the rounding is refused, from the environment,
 % before anything is built.
-rounding = {"-ffast-math", "-Ofast", "-funsafe-math-optimizations", "-fassociative-math", ...
-            "-freciprocal-math", "-ffinite-math-only", "-fno-signed-zeros", ...
-            "-ffp-model=fast", "/fp:fast"};
+lines = strtrim(strsplit(fileread(list_file), "\n"));
+rounding = lines(! cellfun(@isempty, lines) & ! strncmp(lines, "#", 1));
+assert(numel(rounding) > 0, "no option in %s", list_file);
 for k = 1:numel(rounding)
   setenv("CXXFLAGS", ["-O2 " rounding{k} " -g"]);
   try
@@ -40,4 +47,4 @@ for k = 1:numel(rounding)
   assert(! exist(fullfile(scratch, "refused", "calmpix.mex"), "file"));
 end
 unsetenv("CXXFLAGS");
-printf("pixtv_build: all checks passed\n");
+printf("pixtv_build: all checks passed (%d options refused)\n", numel(rounding));
