@@ -14,7 +14,6 @@
 // The lists are 1-based pixel indices, int32 or whole doubles, of any shape.
 // They are only read: the solvers get 0-based copies of the gateway's own.
 #include <cstdint>
-#include <cstring>
 
 #include "mex.h"
 
@@ -22,6 +21,7 @@
 #include "mex/gateway_storage.h"
 #include "mex/mex_args.h"
 #include "mex/mex_error.h"
+#include "mex/mex_index_cover.h"
 #include "mex/mex_index_list.h"
 #include "mex/mex_outputs.h"
 #include "tv/solve_inpaint_balls.h"
@@ -45,41 +45,6 @@ enum {
     N_INPUTS
 };
 enum { OUT_U, OUT_ITERATIONS, OUT_GAP, N_OUTPUTS };
-
-// With movable observed pixels the solver writes its points only at listed
-// pixels but blends all of them, so a pixel in neither list is refused. The
-// lists are checked entry by entry while their pixels are marked, in one
-// pass; every error is raised after the mask is released.
-void check_lists_cover(const mxArray* region, const mxArray* data, std::int32_t n)
-{
-    unsigned char* mask =
-        static_cast<unsigned char*>(gateway_alloc(static_cast<std::size_t>(n), 1));
-    if (mask == nullptr) {
-        // Bad entries are reported first, as with fixed data.
-        arg_index_list(module, "region_idx", region, n);
-        arg_index_list(module, "data_idx", data, n);
-        raise_error(module, "outOfMemory", "not enough memory to check the pixel lists");
-    }
-    std::memset(mask, 0, static_cast<std::size_t>(n));
-    const struct {
-        const char* name;
-        const mxArray* list;
-    } lists[] = {{"region_idx", region}, {"data_idx", data}};
-    for (const auto& l : lists) {
-        const std::size_t bad = index_list_first_bad(l.list, n, mask);
-        if (bad < mxGetNumberOfElements(l.list)) {
-            gateway_release(mask);
-            raise_bad_index_entry(module, l.name, l.list, bad, n);
-        }
-    }
-    const std::int32_t unlisted = first_unlisted_pixel(mask, n);
-    gateway_release(mask);
-    if (unlisted >= 0)
-        raise_error(module, "uncoveredPixel",
-                    "pixel %d is in neither region_idx nor data_idx, but with a nonzero "
-                    "data_radius every pixel must be listed in at least one of them",
-                    static_cast<int>(unlisted) + 1);
-}
 
 std::int32_t* own_list(std::int32_t count)
 {
@@ -118,7 +83,7 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
         arg_index_list(module, "region_idx", prhs[IN_REGION_IDX], n);
         arg_index_list(module, "data_idx", prhs[IN_DATA_IDX], n);
     } else {
-        check_lists_cover(prhs[IN_REGION_IDX], prhs[IN_DATA_IDX], n);
+        check_lists_cover(module, prhs[IN_REGION_IDX], prhs[IN_DATA_IDX], n);
     }
     const double* f = mxGetPr(prhs[IN_F]);
 

@@ -1,5 +1,6 @@
 #include "mex/mex_args.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "host_shared/int32_from_double.h"
@@ -29,6 +30,88 @@ void arg_pixel_dims(const char* module, const char* name, const mxArray* a,
                     static_cast<unsigned long long>(limit));
     M = static_cast<std::int32_t>(rows);
     N = static_cast<std::int32_t>(cols);
+}
+
+void arg_real_volume(const char* module, const char* name, const mxArray* a,
+                     std::int32_t& M, std::int32_t& N, std::int32_t& P)
+{
+    const mwSize ndims = mxGetNumberOfDimensions(a);
+    if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a) || ndims > 3)
+        raise_wrong_input(module, "badInput", name, "a real double 2-D or 3-D array", a);
+    if (ndims == 2) {
+        arg_pixel_dims(module, name, a, M, N);
+        P = 1;
+        return;
+    }
+    const std::uint64_t limit = INT32_MAX;
+    const mwSize* dims = mxGetDimensions(a);
+    const std::uint64_t rows = dims[0];
+    const std::uint64_t cols = dims[1];
+    const std::uint64_t slices = dims[2];
+    // Each factor is checked before it is multiplied, so no product overflows.
+    if (rows > limit || cols > limit || slices > limit || rows * cols > limit ||
+        rows * cols * slices > limit)
+        raise_error(module, "tooLarge",
+                    "input %s is %llux%llux%llu, but at most %llu rows, columns, slices and "
+                    "elements are supported",
+                    name, static_cast<unsigned long long>(rows),
+                    static_cast<unsigned long long>(cols),
+                    static_cast<unsigned long long>(slices),
+                    static_cast<unsigned long long>(limit));
+    M = static_cast<std::int32_t>(rows);
+    N = static_cast<std::int32_t>(cols);
+    P = static_cast<std::int32_t>(slices);
+}
+
+void arg_spacing(const char* module, const char* name, const mxArray* a, std::int32_t P,
+                 double spacing[3])
+{
+    const char* const needed = P == 1 ? "2 or 3" : "3";
+    const bool vector =
+        mxGetNumberOfDimensions(a) == 2 && (mxGetM(a) == 1 || mxGetN(a) == 1);
+    if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a) || !vector) {
+        char expected[96];
+        std::snprintf(expected, sizeof expected,
+                      "a real double vector of %s positive finite numbers", needed);
+        raise_wrong_input(module, "badInput", name, expected, a);
+    }
+    const std::size_t count = mxGetNumberOfElements(a);
+    if (count != 3 && !(count == 2 && P == 1))
+        raise_error(module, "badInput",
+                    "input %s has %llu entr%s, but %s are needed: (h_r, h_c, h_s)%s", name,
+                    static_cast<unsigned long long>(count), count == 1 ? "y" : "ies", needed,
+                    P == 1 ? ", or (h_r, h_c) for a 2-D f" : " for a 3-D f");
+    const double* h = mxGetPr(a);
+    for (std::size_t k = 0; k < count; ++k)
+        if (!(h[k] > 0.0 && std::isfinite(h[k]))) {
+            char value[32];
+            describe_value(h[k], value, sizeof value);
+            raise_error(module, "badInput",
+                        "%s(%d) is %s, but voxel sizes must be positive and finite", name,
+                        static_cast<int>(k) + 1, value);
+        }
+    spacing[0] = h[0];
+    spacing[1] = h[1];
+    spacing[2] = count == 3 ? h[2] : 1.0;
+}
+
+void arg_counts(const char* module, const char* usage, int nlhs, int nrhs, int least, int most,
+                int outputs)
+{
+    char takes[32];
+    if (least == most)
+        std::snprintf(takes, sizeof takes, "%d", least);
+    else if (most == least + 1)
+        std::snprintf(takes, sizeof takes, "%d or %d", least, most);
+    else
+        std::snprintf(takes, sizeof takes, "%d to %d", least, most);
+    if (nrhs < least || nrhs > most)
+        raise_error(module, "badInput", "%s inputs are needed, but %d %s given; call it as %s",
+                    takes, nrhs, nrhs == 1 ? "was" : "were", usage);
+    if (nlhs > outputs)
+        raise_error(module, "badOutput",
+                    "at most %d outputs are returned, but %d were asked for; call it as %s",
+                    outputs, nlhs, usage);
 }
 
 double arg_scalar(const char* module, const char* name, const mxArray* a)

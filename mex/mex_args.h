@@ -19,6 +19,27 @@
 void arg_real_matrix(const char* module, const char* name, const mxArray* a,
                      std::int32_t& M, std::int32_t& N);
 
+// Input `name` as a real double volume: class double, two or three
+// dimensions, neither complex nor sparse; may be empty. Its rows M, columns
+// N and slices P (1 for a 2-D array) as 32-bit counts: each and their
+// product must fit a 32-bit signed integer ("<module>:tooLarge").
+void arg_real_volume(const char* module, const char* name, const mxArray* a,
+                     std::int32_t& M, std::int32_t& N, std::int32_t& P);
+
+// The voxel's size along rows, columns and slices, (h_r, h_c, h_s): input
+// `name` as a real double vector (a row or a column) of three positive
+// finite numbers, or, for a volume of one slice (P = 1), of two, (h_r, h_c),
+// with h_s = 1.
+void arg_spacing(const char* module, const char* name, const mxArray* a, std::int32_t P,
+                 double spacing[3]);
+
+// The numbers of inputs and outputs of a module called as `usage`, which
+// takes from `least` to `most` inputs and gives up to `outputs` outputs:
+// another count raises "<module>:badInput" (inputs) or "<module>:badOutput"
+// (outputs), with a message that shows the call.
+void arg_counts(const char* module, const char* usage, int nlhs, int nrhs, int least, int most,
+                int outputs);
+
 // Rows and columns of `a` as 32-bit counts, checked as above, whatever its
 // class.
 void arg_pixel_dims(const char* module, const char* name, const mxArray* a,

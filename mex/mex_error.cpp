@@ -1,5 +1,6 @@
 #include "mex/mex_error.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -52,4 +53,21 @@ void raise_wrong_input(const char* module, const char* reason, const char* name,
     char given[256];
     describe_array(a, given, sizeof given);
     raise_error(module, reason, "input %s must be %s, but %s was given", name, expected, given);
+}
+
+void describe_value(double x, char* text, std::size_t size)
+{
+    if (std::isnan(x)) {
+        std::snprintf(text, size, "NaN");
+        return;
+    }
+    if (std::isinf(x)) {
+        std::snprintf(text, size, "%s", x > 0 ? "Inf" : "-Inf");
+        return;
+    }
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, size, "%.*g", digits, x);
+        if (std::strtod(text, nullptr) == x)
+            return;
+    }
 }

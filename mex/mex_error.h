@@ -20,6 +20,10 @@
 // double array", "a sparse double array", "a 3-D double array".
 void describe_array(const mxArray* a, char* text, std::size_t size);
 
+// Writes into `text` (of `size` bytes) the shortest decimal text that reads
+// back as x, with NaN and the infinities spelled as a user types them.
+void describe_value(double x, char* text, std::size_t size);
+
 // raise_error for an input of the wrong kind: "input <name> must be
 // <expected>, but <what a is> was given".
 [[noreturn]] void raise_wrong_input(const char* module, const char* reason, const char* name,

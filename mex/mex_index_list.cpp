@@ -18,25 +18,6 @@ bool is_list_class(const mxArray* a)
     return (mxIsInt32(a) || mxIsDouble(a)) && !mxIsComplex(a) && !mxIsSparse(a);
 }
 
-// The shortest decimal text that reads back as x, with NaN and the
-// infinities spelled as a user types them.
-void describe_value(double x, char* text, std::size_t size)
-{
-    if (std::isnan(x)) {
-        std::snprintf(text, size, "NaN");
-        return;
-    }
-    if (std::isinf(x)) {
-        std::snprintf(text, size, "%s", x > 0 ? "Inf" : "-Inf");
-        return;
-    }
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(text, size, "%.*g", digits, x);
-        if (std::strtod(text, nullptr) == x)
-            return;
-    }
-}
-
 // Whether x is a whole number from 1 to last. Every int32 is exact as a
 // double, so one test serves both classes; NaN fails it. Within the range
 // the conversion to int32 is defined and drops the fraction: a whole number
@@ -124,11 +105,15 @@ const std::int32_t* int32_entries(const mxArray* a)
 
 }  // namespace
 
-std::int32_t arg_index_list_count(const char* module, const char* name, const mxArray* a)
+std::int32_t arg_index_list_count(const char* module, const char* name, const mxArray* a,
+                                  const index_words& words)
 {
-    if (!is_list_class(a))
-        raise_wrong_input(module, "badIndex", name,
-                          "a list of pixel indices, int32 or real double", a);
+    if (!is_list_class(a)) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "a list of %s indices, int32 or real double",
+                      words.element);
+        raise_wrong_input(module, "badIndex", name, expected, a);
+    }
     const std::size_t count = mxGetNumberOfElements(a);
     if (count > static_cast<std::size_t>(INT32_MAX))
         raise_error(module, "tooLarge",
@@ -145,32 +130,34 @@ std::size_t index_list_first_bad(const mxArray* a, std::int32_t n_pixels, unsign
 }
 
 void raise_bad_index_entry(const char* module, const char* name, const mxArray* a,
-                           std::size_t bad, std::int32_t n_pixels)
+                           std::size_t bad, std::int32_t n_pixels, const index_words& words)
 {
     const std::size_t count = mxGetNumberOfElements(a);
     // No entry can be a pixel index then; "from 1 to 0" would not say why.
     if (n_pixels == 0)
         raise_error(module, "badIndex",
-                    "input %s has %llu entr%s, but the image has no pixels, so no list "
+                    "input %s has %llu entr%s, but the %s has no %ss, so no list "
                     "may hold an entry",
-                    name, static_cast<unsigned long long>(count), count == 1 ? "y" : "ies");
+                    name, static_cast<unsigned long long>(count), count == 1 ? "y" : "ies",
+                    words.whole, words.element);
     char value[32];
     if (mxIsInt32(a))
         std::snprintf(value, sizeof value, "%d", static_cast<int>(int32_entries(a)[bad]));
     else
         describe_value(mxGetPr(a)[bad], value, sizeof value);
     raise_error(module, "badIndex",
-                "%s(%llu) is %s, but pixel indices must be whole numbers from 1 to %d", name,
-                static_cast<unsigned long long>(bad + 1), value, static_cast<int>(n_pixels));
+                "%s(%llu) is %s, but %s indices must be whole numbers from 1 to %d", name,
+                static_cast<unsigned long long>(bad + 1), value, words.element,
+                static_cast<int>(n_pixels));
 }
 
 std::int32_t arg_index_list(const char* module, const char* name, const mxArray* a,
-                            std::int32_t n_pixels)
+                            std::int32_t n_pixels, const index_words& words)
 {
-    const std::int32_t count = arg_index_list_count(module, name, a);
+    const std::int32_t count = arg_index_list_count(module, name, a, words);
     const std::size_t bad = index_list_first_bad(a, n_pixels, nullptr);
     if (bad < static_cast<std::size_t>(count))
-        raise_bad_index_entry(module, name, a, bad, n_pixels);
+        raise_bad_index_entry(module, name, a, bad, n_pixels, words);
     return count;
 }
 

@@ -12,12 +12,22 @@
 
 #include "mex.h"
 
+// What the entries of a list name, in the messages: pixels of an image or
+// voxels of a volume.
+struct index_words {
+    const char* element;  // "pixel"
+    const char* whole;    // "image"
+};
+const index_words pixel_words = {"pixel", "image"};
+const index_words voxel_words = {"voxel", "volume"};
+
 // Checks the class of input `name` as an index list and returns its number
 // of entries, without reading them: "<module>:badIndex" for another class
 // (logical, single, other integers, complex, sparse, char, cell, ...),
 // "<module>:tooLarge" for more entries than a 32-bit count holds. A gateway
 // checks every input's shape this way before it reads any input's data.
-std::int32_t arg_index_list_count(const char* module, const char* name, const mxArray* a);
+std::int32_t arg_index_list_count(const char* module, const char* name, const mxArray* a,
+                                  const index_words& words = pixel_words);
 
 // Checks input `name` as an index list for an image of n_pixels pixels and
 // returns its number of entries. Raises "<module>:badIndex" for another
@@ -27,7 +37,7 @@ std::int32_t arg_index_list_count(const char* module, const char* name, const mx
 // "<module>:tooLarge" for more entries than a 32-bit count holds. Obtains
 // nothing, so nothing needs releasing when it raises.
 std::int32_t arg_index_list(const char* module, const char* name, const mxArray* a,
-                            std::int32_t n_pixels);
+                            std::int32_t n_pixels, const index_words& words = pixel_words);
 
 // The entry test of arg_index_list alone, for a list whose class and count
 // arg_index_list_count accepted: the position of its first entry that is
@@ -41,7 +51,8 @@ std::size_t index_list_first_bad(const mxArray* a, std::int32_t n_pixels, unsign
 // Raises arg_index_list's "<module>:badIndex" for entry `bad` of input
 // `name`, which index_list_first_bad found.
 [[noreturn]] void raise_bad_index_entry(const char* module, const char* name, const mxArray* a,
-                                        std::size_t bad, std::int32_t n_pixels);
+                                        std::size_t bad, std::int32_t n_pixels,
+                                        const index_words& words = pixel_words);
 
 // Writes the entries of a list that arg_index_list accepted, each less one,
 // into `out`, which has room for its count.

@@ -23,6 +23,16 @@ mxArray* outputs_make_image(mwSize M, mwSize N)
     return a;
 }
 
+mxArray* outputs_make_volume(mwSize M, mwSize N, mwSize P)
+{
+    // Some hosts declare dims without const.
+    mwSize dims[3] = {M, N, P};
+    mxArray* a = mxCreateUninitNumericArray(P == 1 ? 2 : 3, dims, mxDOUBLE_CLASS, mxREAL);
+    if (a != nullptr)
+        advise_huge_pages(mxGetPr(a), sizeof(double) * mxGetNumberOfElements(a));
+    return a;
+}
+
 void outputs_fail_no_room(const char* module, std::size_t doubles)
 {
     raise_error(module, "outOfMemory",

@@ -48,6 +48,8 @@ std::size_t mxGetM(const mxArray* a);
 std::size_t mxGetN(const mxArray* a);
 std::size_t mxGetNumberOfElements(const mxArray* a);
 mwSize mxGetNumberOfDimensions(const mxArray* a);
+// The mxGetNumberOfDimensions sizes, first the rows; at least two.
+const mwSize* mxGetDimensions(const mxArray* a);
 mxClassID mxGetClassID(const mxArray* a);
 const char* mxGetClassName(const mxArray* a);
 bool mxIsDouble(const mxArray* a);
@@ -72,6 +74,9 @@ mxArray* mxCreateNumericMatrix(mwSize m, mwSize n, mxClassID class_id,
 // The same without the zero fill: for an output the module writes whole.
 mxArray* mxCreateUninitNumericMatrix(mwSize m, mwSize n, mxClassID class_id,
                                      mxComplexity complexity);
+// An array of `ndims` dimensions of the sizes in `dims`, not zero-filled.
+mxArray* mxCreateUninitNumericArray(mwSize ndims, const mwSize* dims, mxClassID class_id,
+                                    mxComplexity complexity);
 void mxDestroyArray(mxArray* a);
 
 // Console and errors.

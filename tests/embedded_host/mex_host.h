@@ -46,10 +46,12 @@ mex_call_result mex_host_call(mex_entry entry, int nlhs, const mxArray* const* i
 mxArray* mex_host_array(mxClassID class_id, mwSize m, mwSize n, mxComplexity complexity);
 mxArray* mex_host_array_nd(mxClassID class_id, const mwSize* dims, int ndims);
 mxArray* mex_host_double(mwSize m, mwSize n, const double* values);  // values may be null
+mxArray* mex_host_double_nd(const mwSize* dims, int ndims, const double* values);
 mxArray* mex_host_scalar(double value);
 mxArray* mex_host_int32(mwSize m, mwSize n, const std::int32_t* values);  // values may be null
 mxArray* mex_host_sparse(mwSize m, mwSize n);    // a sparse double with no entries
 mxArray* mex_host_unbacked(mwSize m, mwSize n);  // a double shape without storage
+mxArray* mex_host_unbacked_nd(const mwSize* dims, int ndims);
 // False for an array made without storage (unbacked or sparse): asking for
 // its data, which a module must not do, is a host error.
 bool mex_host_has_storage(const mxArray* a);

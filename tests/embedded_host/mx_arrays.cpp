@@ -174,6 +174,11 @@ mwSize mxGetNumberOfDimensions(const mxArray* a)
     return a->dims.size();
 }
 
+const mwSize* mxGetDimensions(const mxArray* a)
+{
+    return a->dims.data();
+}
+
 mxClassID mxGetClassID(const mxArray* a)
 {
     return a->class_id;
@@ -270,6 +275,14 @@ mxArray* mxCreateUninitNumericMatrix(mwSize m, mwSize n, mxClassID class_id,
     return mxCreateNumericMatrix(m, n, class_id, complexity);
 }
 
+mxArray* mxCreateUninitNumericArray(mwSize ndims, const mwSize* dims, mxClassID class_id,
+                                    mxComplexity complexity)
+{
+    if (!is_numeric_class(class_id))
+        raise("host:badClass", "mxCreateUninitNumericArray: the class is not numeric.");
+    return host_new_array(class_id, dims, static_cast<int>(ndims), complexity, false, true);
+}
+
 void mxDestroyArray(mxArray* a)
 {
     if (a == nullptr)
@@ -305,6 +318,15 @@ mxArray* mex_host_double(mwSize m, mwSize n, const double* values)
     return a;
 }
 
+mxArray* mex_host_double_nd(const mwSize* dims, int ndims, const double* values)
+{
+    mxArray* a = mex_host_array_nd(mxDOUBLE_CLASS, dims, ndims);
+    const std::size_t count = count_elements(a->dims);
+    if (values != nullptr && count > 0)
+        std::memcpy(a->real.data(), values, count * sizeof(double));
+    return a;
+}
+
 mxArray* mex_host_scalar(double value)
 {
     return mex_host_double(1, 1, &value);
@@ -328,6 +350,11 @@ mxArray* mex_host_unbacked(mwSize m, mwSize n)
 {
     const mwSize dims[2] = {m, n};
     return host_new_array(mxDOUBLE_CLASS, dims, 2, mxREAL, false, false);
+}
+
+mxArray* mex_host_unbacked_nd(const mwSize* dims, int ndims)
+{
+    return host_new_array(mxDOUBLE_CLASS, dims, ndims, mxREAL, false, false);
 }
 
 bool mex_host_has_storage(const mxArray* a)
