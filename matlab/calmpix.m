@@ -10,6 +10,11 @@
 %       sqrt((U(k+1,j) - U(k,j))^2 + (U(k,j+1) - U(k,j))^2).
 %   The solver is an accelerated first-order scheme on a smoothed total
 %   variation: differences shorter than EPS are taken quadratically.
+%   The last row and the last column are never the base of a term, so they
+%   keep more of the noise (on a flat image with noise of SIGMA = 0.08,
+%   about four times the error of the interior) and a single row or
+%   column is returned as it is. CALMPIX3 takes every pixel as the base of
+%   a term: on an image it is CALMPIX without that edge effect.
 %
 %   Inputs, all seven required, in this order:
 %     F         the observed image, an M-by-N real double matrix (a row or
@@ -119,7 +124,7 @@
 %       if it < max_iter && gap >= tol, break; end   % stopped by Ctrl-C
 %     end
 %
-%   See also FILLPIX, BALLSTEP, PIXTV_DEMO, PIXTV_BUILD.
+%   See also FILLPIX, CALMPIX3, BALLSTEP, PIXTV_DEMO, PIXTV_BUILD.
 
 %!shared f
 %! f = mod(reshape(0:299, 15, 20) * 37, 101) / 100;

@@ -16,6 +16,9 @@
 %
 %   The total variation is that of CALMPIX: the sum over the pixels (k, j),
 %   k < M, j < N, of the length of (U(k+1,j) - U(k,j), U(k,j+1) - U(k,j)).
+%   The last row and the last column are never the base of a term, so they
+%   are smoothed less than the rest; FILLPIX3 takes every pixel as the base
+%   of a term, without that edge effect, and fills in volumes too.
 %
 %   Inputs, all ten required, in this order:
 %     F              the observed image, an M-by-N real double matrix, in
@@ -145,7 +148,7 @@
 %       if it < max_iter && gap >= tol, break; end   % stopped by Ctrl-C
 %     end
 %
-%   See also CALMPIX, BALLSTEP, PIXTV_DEMO, PIXTV_BUILD, FIND, SUB2IND.
+%   See also CALMPIX, FILLPIX3, BALLSTEP, PIXTV_DEMO, PIXTV_BUILD, FIND, SUB2IND.
 
 %!shared f, region, data
 %! f = mod(reshape(0:299, 15, 20) * 37, 101) / 100;
