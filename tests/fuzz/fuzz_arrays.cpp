@@ -135,6 +135,29 @@ mxArray* take_image(fuzz_bytes& b, decode_context& context)
     return a;
 }
 
+mxArray* take_volume(fuzz_bytes& b, decode_context& context)
+{
+    const mwSize dims[3] = {pick(b, dim_table), pick(b, dim_table), pick(b, dim_table)};
+    mxArray* a = make(mxDOUBLE_CLASS, dims, 3, false);
+    fill_doubles(b, a);
+    context.n_pixels = static_cast<std::int32_t>(dims[0] * dims[1] * dims[2]);
+    return a;
+}
+
+// Mostly good voxel sizes, now and then a bad one; two or three of them, as
+// a row or a column.
+mxArray* take_spacing(fuzz_bytes& b)
+{
+    const double sizes[] = {1.0, 0.5, 2.0, 3.0, 1e-3, 1e6, DBL_MIN, DBL_MAX, 1e-300, 0.1};
+    const mwSize count = (take_byte(b) % 4) == 0 ? 2 : 3;
+    const bool column = (take_byte(b) & 1) != 0;
+    const mwSize dims[2] = {column ? count : 1, column ? 1 : count};
+    mxArray* a = make(mxDOUBLE_CLASS, dims, 2, false);
+    for (double& h : a->real)
+        h = (take_byte(b) % 8) == 0 ? take_double(b) : pick(b, sizes);
+    return a;
+}
+
 mxArray* take_scalar(fuzz_bytes& b)
 {
     // Now and then a matrix, of which the first element is read.
@@ -332,6 +355,8 @@ mxArray* take_any_array(fuzz_bytes& b, input_role role, decode_context& context)
         case role_scalar: return take_scalar(b);
         case role_count: return take_count(b);
         case role_entries: return take_entries(b, context);
+        case role_volume: return take_volume(b, context);
+        case role_spacing: return take_spacing(b);
         }
     }
     if (kind < 0xF0)
@@ -345,6 +370,11 @@ mxArray* take_any_array(fuzz_bytes& b, input_role role, decode_context& context)
     if (role == role_image || role == role_list) {
         const auto& d = pick(b, oversize);
         return mex_host_unbacked(d[0], d[1]);
+    }
+    if (role == role_volume) {
+        const mwSize d[][3] = {{1, 1, 2147483648u}, {2048, 1024, 1024}, {65536, 65536, 2},
+                               {1, 2147483648u, 2}};
+        return mex_host_unbacked_nd(pick(b, d), 3);
     }
     return take_hostile(b);
 }

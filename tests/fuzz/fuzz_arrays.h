@@ -31,11 +31,13 @@ enum input_role {
     role_scalar,   // a real scalar, any value
     role_count,    // an iteration cap: any class and shape, but never a long solve
     role_entries,  // doubles read by their first n elements, any shape
+    role_volume,   // a real double array of two or three dimensions, at most 8x8x8
+    role_spacing,  // a real double vector of three (or two) voxel sizes
 };
 
 // What the inputs decoded so far say about the ones to come.
 struct decode_context {
-    std::int32_t n_pixels;                 // of the image input, for index lists
+    std::int32_t n_pixels;                 // of the image or volume input, for index lists
     std::vector<std::int32_t> first_list;  // entries of the first index list
 };
 

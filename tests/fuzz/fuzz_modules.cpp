@@ -1,4 +1,4 @@
-// libFuzzer target: the three modules on the embedded host, called with
+// libFuzzer target: the modules on the embedded host, called with
 // inputs decoded from the fuzz bytes (tests/fuzz/fuzz_arrays.h): any number
 // of inputs and outputs, any class, shape and value, one array passed as two
 // inputs, and work or gateway storage that fails at a chosen request.
@@ -6,10 +6,13 @@
 // Every call must either return the module's outputs (as many as the host
 // has room for, each a real double of the documented size) or raise an error
 // "<module>:<reason>"; a wrong input count prints its message and returns
-// nothing. Whatever happened, every input holds the bytes it held before, no
+// nothing (calmpix, fillpix, ballstep) or raises "<module>:badInput", and
+// too many outputs "<module>:badOutput" (the volume modules, which never
+// print). Whatever happened, every input holds the bytes it held before, no
 // output slot beyond the host's room is written, the module destroyed every
 // array it did not return and released all its storage. A breach aborts with
 // a message, which libFuzzer reports as a crash.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -29,26 +32,39 @@ namespace {
 struct module_spec {
     const char* name;
     const char* path;
+    int least_inputs;      // the last inputs from here on are optional
     int n_inputs;
     int n_outputs;
+    bool counts_raise;     // wrong counts raise errors; nothing is ever printed
     bool count_message_flushed;
     int cap_slot;          // input holding the iteration cap, -1 for none
     int region_slot;       // fillpix: the region list, -1 for none
     int data_radius_slot;  // fillpix: 0 holds the data
-    input_role roles[10];
+    bool constant_in_ball; // a ball that holds the mean of f gives it at once
+    input_role roles[11];
     mex_entry entry;
 };
 
+// The first three keep their places, so that the seed corpus still picks
+// them.
 module_spec modules[] = {
-    {"calmpix", CALMPIX_FUZZ_MODULE, 7, 3, true, 5, -1, -1,
+    {"calmpix", CALMPIX_FUZZ_MODULE, 7, 7, 3, false, true, 5, -1, -1, false,
      {role_image, role_scalar, role_scalar, role_scalar, role_scalar, role_count, role_scalar},
      nullptr},
-    {"fillpix", FILLPIX_FUZZ_MODULE, 10, 3, true, 9, 1, 3,
+    {"fillpix", FILLPIX_FUZZ_MODULE, 10, 10, 3, false, true, 9, 1, 3, false,
      {role_image, role_list, role_list, role_scalar, role_scalar, role_scalar, role_scalar,
       role_scalar, role_scalar, role_count},
      nullptr},
-    {"ballstep", BALLSTEP_FUZZ_MODULE, 3, 1, false, -1, -1, -1,
+    {"ballstep", BALLSTEP_FUZZ_MODULE, 3, 3, 1, false, false, -1, -1, -1, false,
      {role_image, role_entries, role_scalar}, nullptr},
+    {"calmpix3", CALMPIX3_FUZZ_MODULE, 7, 8, 3, true, false, 5, -1, -1, true,
+     {role_volume, role_scalar, role_scalar, role_scalar, role_scalar, role_count, role_scalar,
+      role_spacing},
+     nullptr},
+    {"fillpix3", FILLPIX3_FUZZ_MODULE, 10, 11, 3, true, false, 9, 1, 3, false,
+     {role_volume, role_list, role_list, role_scalar, role_scalar, role_scalar, role_scalar,
+      role_scalar, role_scalar, role_count, role_spacing},
+     nullptr},
 };
 const int n_modules = sizeof modules / sizeof modules[0];
 
@@ -102,19 +118,24 @@ void check_wrong_count(const module_spec& m, const mex_call_result& r, int nrhs)
         breach(m, "console after a wrong count [" + mex_host_trace() + "]");
 }
 
-void check_output(const module_spec& m, const mxArray* a, int k, std::size_t rows,
-                  std::size_t cols)
+std::string dims_text(const mxArray* a)
+{
+    std::string text;
+    for (mwSize d = 0; d < mxGetNumberOfDimensions(a); ++d)
+        text += (d == 0 ? "" : "x") + std::to_string(mxGetDimensions(a)[d]);
+    return text;
+}
+
+// Output k is a real double array of the dimensions of `like`.
+void check_output(const module_spec& m, const mxArray* a, int k, const mxArray* like)
 {
     const std::string slot = "output " + std::to_string(k);
     if (a == nullptr)
         breach(m, slot + " is missing");
-    if (mxGetClassID(a) != mxDOUBLE_CLASS || mxIsComplex(a) || mxIsSparse(a) ||
-        mxGetNumberOfDimensions(a) != 2)
-        breach(m, slot + " is not a real double matrix");
-    if (mxGetM(a) != rows || mxGetN(a) != cols)
-        breach(m, slot + " is " + std::to_string(mxGetM(a)) + "x" +
-                      std::to_string(mxGetN(a)) + ", expected " + std::to_string(rows) +
-                      "x" + std::to_string(cols));
+    if (mxGetClassID(a) != mxDOUBLE_CLASS || mxIsComplex(a) || mxIsSparse(a))
+        breach(m, slot + " is not a real double array");
+    if (dims_text(a) != dims_text(like))
+        breach(m, slot + " is " + dims_text(a) + ", expected " + dims_text(like));
 }
 
 void check_outputs(const module_spec& m, const mex_call_result& r, int nlhs,
@@ -123,6 +144,7 @@ void check_outputs(const module_spec& m, const mex_call_result& r, int nlhs,
     if (r.made != m.n_outputs)
         breach(m, "made " + std::to_string(r.made) + " arrays");
     const int room = nlhs > 1 ? nlhs : 1;
+    mxArray* const one = mex_host_scalar(0.0);
     for (int k = 0; k < room; ++k) {
         const mxArray* a = r.outputs[static_cast<std::size_t>(k)];
         if (k >= m.n_outputs) {
@@ -130,11 +152,9 @@ void check_outputs(const module_spec& m, const mex_call_result& r, int nlhs,
                 breach(m, "output " + std::to_string(k) + " was set");
             continue;
         }
-        if (k == 0)
-            check_output(m, a, k, mxGetM(inputs[0]), mxGetN(inputs[0]));
-        else
-            check_output(m, a, k, 1, 1);
+        check_output(m, a, k, k == 0 ? inputs[0] : one);
     }
+    mex_host_destroy(one);
     if (m.cap_slot < 0)
         return;
     const std::size_t n = mxGetNumberOfElements(inputs[0]);
@@ -149,9 +169,14 @@ void check_outputs(const module_spec& m, const mex_call_result& r, int nlhs,
             breach(m, "iterations " + std::to_string(iterations) + " with a cap of " +
                           std::to_string(cap));
     }
-    // No iteration allowed: u is f, and the count and the gap are 0.
+    // No iteration allowed: u is f, and the count and the gap are 0. But
+    // calmpix3 gives the mean of f at once, without iterating, when the ball
+    // holds it: then u is constant.
     if (cap <= 0) {
-        if (!same_bits(u, f, n))
+        const bool constant = m.constant_in_ball && n > 0 && std::all_of(u, u + n, [&](double x) {
+                                  return same_bits(x, u[0]);
+                              });
+        if (!same_bits(u, f, n) && !constant)
             breach(m, "u differs from f with a cap of " + std::to_string(cap));
         for (int k = 1; k < room && k < m.n_outputs; ++k)
             if (mxGetScalar(r.outputs[static_cast<std::size_t>(k)]) != 0.0)
@@ -197,7 +222,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const module_spec& m = modules[take_byte(b) % n_modules];
     const int nlhs = take_byte(b) % 6;
     const std::uint8_t count = take_byte(b);
-    const int nrhs = count < 0xE0 ? m.n_inputs : count % (m.n_inputs + 3);
+    const int nrhs = count >= 0xE0 ? count % (m.n_inputs + 3)
+                     : (count & 1) != 0 ? m.least_inputs
+                                        : m.n_inputs;
     const std::uint8_t storage = take_byte(b);
     const int work_nth = storage >= 0xF0 ? 1 + (storage & 3) : 0;
     const int gateway_nth = storage >= 0xE0 && storage < 0xF0 ? 1 + (storage & 3) : 0;
@@ -241,9 +268,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             breach(m, "input " + std::to_string(k) + " changed" +
                           (r.raised ? " by an error: " + r.error_id : ""));
 
+    const bool count_ok = nrhs >= m.least_inputs && nrhs <= m.n_inputs;
+    if (m.counts_raise) {
+        if (mex_host_trace() != "")
+            breach(m, "printed [" + mex_host_trace() + "]");
+        const char* const reason = !count_ok                ? "badInput"
+                                   : nlhs > m.n_outputs ? "badOutput"
+                                                        : nullptr;
+        if (reason != nullptr && !(r.raised && r.error_id == std::string(m.name) + ":" + reason))
+            breach(m, std::to_string(nrhs) + " inputs and " + std::to_string(nlhs) +
+                          " outputs did not raise " + reason);
+    }
     if (r.raised)
         check_error(m, r, work_nth != 0 || gateway_nth != 0);
-    else if (nrhs != m.n_inputs)
+    else if (!count_ok)
         check_wrong_count(m, r, nrhs);
     else
         check_outputs(m, r, nlhs, inputs.data());

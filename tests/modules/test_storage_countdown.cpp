@@ -56,6 +56,35 @@ std::vector<mxArray*> fillpix_inputs(double data_radius)
 std::vector<mxArray*> fillpix_fixed_inputs() { return fillpix_inputs(0.0); }
 std::vector<mxArray*> fillpix_balls_inputs() { return fillpix_inputs(0.75); }
 
+// The volume modules on the same values as a 3 x 2 x 5 volume with a
+// spacing.
+mxArray* as_volume(mxArray* image)
+{
+    const mwSize dims[] = {3, 2, 5};
+    mxArray* v = mex_host_double_nd(dims, 3, mxGetPr(image));
+    mex_host_destroy(image);
+    return v;
+}
+
+std::vector<mxArray*> calmpix3_inputs()
+{
+    std::vector<mxArray*> inputs = calmpix_inputs();
+    inputs[0] = as_volume(inputs[0]);
+    const double spacing[] = {1.0, 2.0, 0.5};
+    inputs.push_back(mex_host_double(1, 3, spacing));
+    return inputs;
+}
+
+std::vector<mxArray*> fillpix3_inputs(double data_radius)
+{
+    std::vector<mxArray*> inputs = fillpix_inputs(data_radius);
+    inputs[0] = as_volume(inputs[0]);
+    return inputs;
+}
+
+std::vector<mxArray*> fillpix3_fixed_inputs() { return fillpix3_inputs(0.0); }
+std::vector<mxArray*> fillpix3_balls_inputs() { return fillpix3_inputs(0.75); }
+
 std::vector<mxArray*> ballstep_inputs()
 {
     const std::vector<double> g = ramp(12);
@@ -81,6 +110,9 @@ const countdown_case cases[] = {
     // mask that checks that every pixel is listed.
     {"fillpix", FILLPIX_MODULE, FILLPIX_SCARCE_MODULE, fillpix_fixed_inputs, 3, 3},
     {"fillpix", FILLPIX_MODULE, FILLPIX_SCARCE_MODULE, fillpix_balls_inputs, 3, 4},
+    {"calmpix3", CALMPIX3_MODULE, CALMPIX3_SCARCE_MODULE, calmpix3_inputs, 3, 1},
+    {"fillpix3", FILLPIX3_MODULE, FILLPIX3_SCARCE_MODULE, fillpix3_fixed_inputs, 3, 3},
+    {"fillpix3", FILLPIX3_MODULE, FILLPIX3_SCARCE_MODULE, fillpix3_balls_inputs, 3, 4},
     // ballstep's one array is work storage of the solver, obtained by the
     // gateway.
     {"ballstep", BALLSTEP_MODULE, BALLSTEP_SCARCE_MODULE, ballstep_inputs, 1, 1},

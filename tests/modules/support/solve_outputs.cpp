@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <csignal>
@@ -34,6 +35,22 @@ void expect_solve_outputs(const mex_call_result& r, std::int32_t M, std::int32_t
     ASSERT_NE(u, nullptr);
     EXPECT_EQ(mxGetM(u), static_cast<std::size_t>(M));
     EXPECT_EQ(mxGetN(u), static_cast<std::size_t>(N));
+    EXPECT_TRUE(same_bits(mxGetPr(u), d.u.data(), d.u.size()));
+    ASSERT_NE(r.outputs[1], nullptr);
+    ASSERT_NE(r.outputs[2], nullptr);
+    EXPECT_TRUE(same_bits(mxGetScalar(r.outputs[1]), d.iterations)) << mxGetScalar(r.outputs[1]);
+    EXPECT_TRUE(same_bits(mxGetScalar(r.outputs[2]), d.gap)) << mxGetScalar(r.outputs[2]);
+}
+
+void expect_volume_outputs(const mex_call_result& r, const std::vector<mwSize>& dims,
+                           const solve_result& d)
+{
+    ASSERT_FALSE(r.raised) << r.error_id << ": " << r.error_message;
+    ASSERT_GE(r.outputs.size(), 3u);
+    const mxArray* u = r.outputs[0];
+    ASSERT_NE(u, nullptr);
+    ASSERT_EQ(mxGetNumberOfDimensions(u), dims.size());
+    EXPECT_TRUE(std::equal(dims.begin(), dims.end(), mxGetDimensions(u)));
     EXPECT_TRUE(same_bits(mxGetPr(u), d.u.data(), d.u.size()));
     ASSERT_NE(r.outputs[1], nullptr);
     ASSERT_NE(r.outputs[2], nullptr);

@@ -20,6 +20,10 @@ struct solve_result {
 void expect_solve_outputs(const mex_call_result& r, std::int32_t M, std::int32_t N,
                           const solve_result& d);
 
+// The same for a volume module: u has exactly the dimensions `dims`.
+void expect_volume_outputs(const mex_call_result& r, const std::vector<mwSize>& dims,
+                           const solve_result& d);
+
 // A successful call with room for max(nlhs, 1) outputs: all three arrays
 // were made, those with room returned, and u (and with nlhs 3 the rest) are
 // the direct results.
