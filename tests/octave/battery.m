@@ -14,8 +14,10 @@ function expect_module_error(name, fn, args, nout, label)
         fn(args{:});
       case 1
         a = fn(args{:});
-      otherwise
+      case 3
         [a, b, c] = fn(args{:});
+      otherwise
+        [a, b, c, d] = fn(args{:});
     end
     check(false, "%s, %s: no error", name, label);
   catch err
@@ -40,6 +42,9 @@ lam = linspace(-1, 2, 12);
 calmpix_good = {f, 1.5, 1e-9, 8, 0.05, 20, 1};
 fillpix_good = {f, region, data, 0, 2, 0.5, 1e-9, 8, 0.05, 20};
 ballstep_good = {g, lam, 0.5};
+v = reshape(f, 3, 5, 2);   % the same 30 values as a volume
+calmpix3_good = {v, 1.5, 1e-9, 12, 0.05, 20, 1, [1 1 2]};
+fillpix3_good = {v, region, data, 0, 2, 0.5, 1e-9, 12, 0.05, 20, [1 1 2]};
 
 not_a_matrix = {uint8(f), single(f), int32(f), f + 1i, sparse(f), {f}, struct("a", f), ...
                 ones(2, 2, 2), f > 0.5, "abc", @sin, zeros(0, 2^31)};
@@ -49,6 +54,11 @@ not_a_list = {int32(0), int32(31), int32(-1), intmin("int32"), intmax("int32"), 
               Inf, -0.5, 0, uint8(region), int64(region), single(region), inside, ...
               double(region) + 1i, sparse(double(region)), {region}, "ab", @sin, ...
               int32(zeros(2, 2, 2))};
+not_a_volume = {uint8(v), single(v), int32(v), v + 1i, sparse(f), {v}, struct("a", v), ...
+                ones(2, 2, 2, 2), v > 0.5, "abc", @sin, zeros(0, 2^31)};
+not_spacing = {[], 1, [1 1], [1 1 1 1], [0 1 1], [1 -1 1], [NaN 1 1], [1 Inf 1], -0 * [1 1 1], ...
+               int32([1 1 1]), single([1 1 1]), [1 1 1] + 1i, sparse([1 1 1]), {1, 1, 1}, ...
+               "abc", ones(3), ones(1, 1, 3), true(1, 3), @sin};
 not_lam = {lam(1:11), lam + 1i, int32(lam), single(lam), sparse(lam), {lam}, [], "abc", ...
            true(1, 12)};
 
@@ -74,14 +84,25 @@ battery = {
   "ballstep", ballstep_good, 1, not_a_matrix
   "ballstep", ballstep_good, 2, not_lam
   "ballstep", ballstep_good, 3, not_a_scalar
+  "calmpix3", calmpix3_good, 1, not_a_volume
+  "calmpix3", calmpix3_good, 2, not_a_scalar
+  "calmpix3", calmpix3_good, 6, not_a_scalar
+  "calmpix3", calmpix3_good, 7, not_a_scalar
+  "calmpix3", calmpix3_good, 8, not_spacing
+  "fillpix3", fillpix3_good, 1, not_a_volume
+  "fillpix3", fillpix3_good, 2, not_a_list
+  "fillpix3", fillpix3_good, 3, not_a_list
+  "fillpix3", fillpix3_good, 4, not_a_scalar
+  "fillpix3", fillpix3_good, 10, not_a_scalar
+  "fillpix3", fillpix3_good, 11, not_spacing
 };
 
 % ---- the good calls before the battery ----
-names = {"calmpix", "fillpix", "ballstep"};
-goods = {calmpix_good, fillpix_good, ballstep_good};
-outputs = [3, 3, 1];
-before = cell(1, 3);
-for m = 1:3
+names = {"calmpix", "fillpix", "ballstep", "calmpix3", "fillpix3"};
+goods = {calmpix_good, fillpix_good, ballstep_good, calmpix3_good, fillpix3_good};
+outputs = [3, 3, 1, 3, 3];
+before = cell(1, 5);
+for m = 1:5
   fn = str2func(names{m});
   before{m} = cell(1, outputs(m));
   [before{m}{:}] = fn(goods{m}{:});
@@ -109,6 +130,10 @@ args = fillpix_good;
 args{3} = data(2:end);
 args{4} = 1;
 expect_module_error("fillpix", @fillpix, args, 3, "a pixel in neither list");
+args = fillpix3_good;
+args{3} = data(2:end);
+args{4} = 1;
+expect_module_error("fillpix3", @fillpix3, args, 3, "a voxel in neither list");
 % One array as both lists, a list that shares storage with another
 % variable: only read.
 everything = int32(1:30);
@@ -128,6 +153,17 @@ for m = 1:3
   end
 end
 
+% The volume modules raise their own errors for wrong counts of inputs
+% and outputs.
+counts = {[0 6 9], [0 9 12]};
+for m = 4:5
+  for nrhs = counts{m - 3}
+    expect_module_error(names{m}, str2func(names{m}), num2cell(ones(1, nrhs)), 0, ...
+                        sprintf("%d inputs", nrhs));
+  end
+  expect_module_error(names{m}, str2func(names{m}), goods{m}, 4, "four outputs");
+end
+
 % More outputs than a module has: Octave's own error, and Octave goes on.
 too_many = {"[a, b, c, d] = calmpix(goods{1}{:});", "[a, b, c, d] = fillpix(goods{2}{:});", ...
             "[a, b] = ballstep(goods{3}{:});"};
@@ -142,7 +178,7 @@ end
 
 % ---- Octave still works, and the good calls give the same bits ----
 check(isequal(saved, {f, region, data, g, lam}), "an input variable changed");
-for m = 1:3
+for m = 1:5
   fn = str2func(names{m});
   after = cell(1, outputs(m));
   [after{:}] = fn(goods{m}{:});
