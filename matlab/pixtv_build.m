@@ -1,9 +1,10 @@
 function files = pixtv_build(outdir)
-%PIXTV_BUILD Build the calmpix, fillpix and ballstep modules with MEX.
-%   PIXTV_BUILD builds the three modules from the C++ sources of this
-%   source tree with the host's own MEX command (in Octave, mkoctfile
-%   --mex) and puts them into the folder of this file, beside their help
-%   text. Add that folder to the path (addpath) to use them.
+%PIXTV_BUILD Build the pixtv modules with MEX.
+%   PIXTV_BUILD builds the modules calmpix, fillpix, calmpix3, fillpix3
+%   and ballstep from the C++ sources of this source tree with the host's
+%   own MEX command (in Octave, mkoctfile --mex) and puts them into the
+%   folder of this file, beside their help text. Add that folder to the
+%   path (addpath) to use them.
 %   PIXTV_BUILD(OUTDIR) puts the modules into OUTDIR instead (created if
 %   missing) and copies the help files beside them.
 %   FILES = PIXTV_BUILD(...) returns the full names of the modules made.
@@ -36,7 +37,7 @@ function files = pixtv_build(outdir)
 %   has no flags for), pixtv:build:noSources (the source tree is
 %   incomplete), and the MEX command's own error when a compile fails.
 %
-%   See also CALMPIX, FILLPIX, BALLSTEP, PIXTV_DEMO, MEX.
+%   See also CALMPIX, FILLPIX, CALMPIX3, FILLPIX3, BALLSTEP, PIXTV_DEMO, MEX.
 
 here = fileparts(mfilename('fullpath'));
 root = fileparts(here);
@@ -63,7 +64,8 @@ if ~exist(outdir, 'dir')
 end
 
 % name, needs the TV solvers
-modules = {'calmpix', true; 'fillpix', true; 'ballstep', false};
+modules = {'calmpix', true; 'fillpix', true; 'ballstep', false; 'calmpix3', true; ...
+           'fillpix3', true};
 files = {};
 for k = 1:size(modules, 1)
     name = modules{k, 1};

@@ -1,5 +1,5 @@
 % pixtv_build, the build function for users without CMake: it builds the
-% three modules into a scratch folder with Octave's mex, puts the help
+% modules into a scratch folder with Octave's mex, puts the help
 % files beside them, and the modules give the same bits as the CMake build.
 % It refuses every option of the tree's list of options that change the
 % rounding, and takes flags close to them.
@@ -21,7 +21,7 @@ end
 setenv("CXXFLAGS", "-O2 -fno-fast-math -ffp-contract=off -g");
 files = pixtv_build(scratch);
 unsetenv("CXXFLAGS");
-modules = {"calmpix", "fillpix", "ballstep"};
+modules = {"calmpix", "fillpix", "ballstep", "calmpix3", "fillpix3"};
 for k = 1:numel(modules)
   assert(strcmp(files{k}, fullfile(scratch, [modules{k} ".mex"])), "made %s", files{k});
   assert(exist(files{k}, "file") > 0, "%s is missing", files{k});

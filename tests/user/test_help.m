@@ -29,6 +29,8 @@ summaries = {
   "calmpix",  "CALMPIX Constrained total-variation denoising of a grey-level image."
   "fillpix",  "FILLPIX Total-variation inpainting of a region of a grey-level image."
   "ballstep", "BALLSTEP Trust-region step of a diagonal quadratic."
+  "calmpix3", "CALMPIX3 Constrained total-variation denoising of a volume."
+  "fillpix3", "FILLPIX3 Total-variation inpainting of a region of a volume."
 };
 for k = 1:rows(summaries)
   name = summaries{k, 1};

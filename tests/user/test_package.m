@@ -23,7 +23,7 @@ assert(numel(installed) == 1 && strcmp(installed{1}.name, "pixtv"), "pkg list af
 assert(strncmp(installed{1}.dir, scratch, numel(scratch)), "installed into %s", installed{1}.dir);
 
 pkg("load", "pixtv");
-modules = {"calmpix", "fillpix", "ballstep"};
+modules = {"calmpix", "fillpix", "ballstep", "calmpix3", "fillpix3"};
 for k = 1:numel(modules)
   name = modules{k};
   found = which(name);
