@@ -12,11 +12,16 @@ calmpix
 fillpix
     TV inpainting of the pixels of a mask, the observed pixels held fixed
     or kept in a ball around their values.
+calmpix3
+    `calmpix` for volumes (3-D arrays, and images) with a voxel spacing:
+    every voxel is smoothed, those on the edges too.
+fillpix3
+    `fillpix` for volumes, the same way.
 ballstep
     The trust-region subproblem of a diagonal quadratic.
 Restoration
-    The named tuple ``(u, iterations, gap)`` that `calmpix` and `fillpix`
-    return.
+    The named tuple ``(u, iterations, gap)`` that the image and volume
+    solvers return.
 
 Notes
 -----
@@ -40,8 +45,10 @@ Examples
 
 from ._ballstep import ballstep
 from ._denoise import calmpix
+from ._denoise3 import calmpix3
 from ._inpaint import fillpix
+from ._inpaint3 import fillpix3
 from ._result import Restoration
 
 __version__ = "0.1.0"
-__all__ = ["calmpix", "fillpix", "ballstep", "Restoration"]
+__all__ = ["calmpix", "fillpix", "calmpix3", "fillpix3", "ballstep", "Restoration"]

@@ -92,10 +92,11 @@ def _position(index, shape):
     return ", ".join(str(int(k)) for k in np.unravel_index(index, shape, order="F"))
 
 
-def _check_finite(function, name, a, given, count, pixel, finite=None):
+def _check_finite(function, name, a, given, count, pixel, finite=None, word="pixel"):
     """Refuses a NaN or an infinity among the first count elements (all
     when None) of the float64 array a in column order, naming the first as
-    a pixel "(3, 5)" of an image or an element "g[3]". given is the caller's
+    a pixel "(3, 5)" of an image (a `word` "(3, 5, 1)" of a volume) or an
+    element "g[3]". given is the caller's
     array before the conversion to float64: a long double beyond the float64
     range became an infinity in a and is named as given. finite, when not
     None, says whether all are finite, as a copy found out (one pass
@@ -110,7 +111,7 @@ def _check_finite(function, name, a, given, count, pixel, finite=None):
     k = int(np.flatnonzero(~np.isfinite(values))[0])
     value = np.asarray(given).ravel(order="F")[k]
     if pixel:
-        at = f" at pixel ({_position(k, a.shape)})"
+        at = f" at {word} ({_position(k, a.shape)})"
     else:
         at = f" at {name}[{_position(k, a.shape)}]" if a.ndim else ""
     if np.isfinite(value):
@@ -122,21 +123,34 @@ def _check_finite(function, name, a, given, count, pixel, finite=None):
 def image(function, name, value):
     """A non-empty 2-D real floating array of finite values as float64 in
     column order."""
-    expected = "a 2-D array of real floating type (float64, float32, ...)"
+    return _grid(function, name, value, (2,), "pixel", "rows, columns")
+
+
+def volume(function, name, value):
+    """A non-empty 2-D or 3-D real floating array of finite values as
+    float64 in column order."""
+    return _grid(function, name, value, (2, 3), "voxel", "rows, columns, slices")
+
+
+def _grid(function, name, value, ndims, word, sides):
+    """image and volume: an array of one of the numbers of dimensions in
+    ndims, whose elements a message calls `word`s and whose `sides` must
+    each fit a 32-bit count, as must their product."""
+    dims = " or ".join(f"{d}-D" for d in ndims)
+    expected = f"a {dims} array of real floating type (float64, float32, ...)"
     a = _as_array(function, name, value, expected)
     _check_real_float(function, name, value, a, expected,
                       f"; the defaults (eps, L, tol) are made for images in 0..1, so scale it "
                       f"to that range, e.g. {name} / 255 for 8-bit data "
                       f"({name}.astype(np.float64) alone keeps 0..255)")
-    if a.ndim != 2:
+    if a.ndim not in ndims:
         raise ValueError(f"{function}: {name} must be {expected}, got {_given(value, a)}")
     if a.size == 0:
-        raise ValueError(f"{function}: {name} must have at least one pixel, "
+        raise ValueError(f"{function}: {name} must have at least one {word}, "
                          f"got shape {a.shape}")
-    rows, cols = a.shape
-    if rows > INT32_MAX or cols > INT32_MAX or a.size > INT32_MAX:
+    if max(a.shape) > INT32_MAX or a.size > INT32_MAX:
         raise ValueError(f"{function}: {name} has shape {a.shape}, but at most {INT32_MAX} "
-                         f"rows, columns and pixels are supported")
+                         f"{sides} and {word}s are supported")
     finite = None
     if a.dtype == np.float64 and a.flags.c_contiguous and not a.flags.f_contiguous:
         # NumPy's default order, copied in tiles, told finite on the way.
@@ -144,7 +158,7 @@ def image(function, name, value):
     else:
         with np.errstate(over="ignore"):  # a long double beyond float64: refused below
             f = np.asfortranarray(a, dtype=np.float64)
-    _check_finite(function, name, f, a, None, pixel=True, finite=finite)
+    _check_finite(function, name, f, a, None, pixel=True, finite=finite, word=word)
     return f
 
 
@@ -264,8 +278,8 @@ def mask(function, name, value, shape):
 
 
 def first_pixel(m):
-    """The "(row, column)" of the first True pixel of a 2-D mask in column
-    order, or None."""
+    """The "(row, column)" of the first True pixel of a mask in column
+    order ("(row, column, slice)" of a volume's), or None."""
     found = np.flatnonzero(m.ravel(order="F"))
     if found.size == 0:
         return None
@@ -297,4 +311,48 @@ def step_length(function, L, eps):
     if not math.isfinite(L):
         raise ValueError(f"{function}: the default L = 8/eps is {L} for eps = {eps}; "
                          f"give L, or a larger eps")
+    return L
+
+
+def spacing(function, value, ndim):
+    """The voxel's size along rows, columns and slices: three positive
+    finite real numbers, or two (h_r, h_c) for a 2-D f, as a tuple of three
+    floats (h_s = 1 for two)."""
+    counts = "3" if ndim == 3 else "2 or 3"
+    expected = f"a sequence of {counts} positive finite numbers (h_r, h_c, h_s)"
+    if isinstance(value, (str, bytes)) or isinstance(value, np.ma.MaskedArray):
+        raise TypeError(f"{function}: spacing must be {expected}, got {type(value).__name__}")
+    try:
+        a = np.asarray(value)
+    except (TypeError, ValueError) as e:
+        raise TypeError(f"{function}: spacing must be {expected}, got {type(value).__name__} "
+                        f"({e})") from None
+    if a.dtype.kind not in "iuf":
+        raise TypeError(f"{function}: spacing must be {expected}, got {_given(value, a)}")
+    if a.ndim != 1 or a.size not in ((2, 3) if ndim == 2 else (3,)):
+        raise ValueError(f"{function}: spacing must be {expected} for a {ndim}-D f, got "
+                         f"{_given(value, a)}")
+    with np.errstate(over="ignore"):  # a long double beyond float64: refused below
+        h = [float(x) for x in a.astype(np.float64)]
+    for k, x in enumerate(h):
+        if not (x > 0 and math.isfinite(x)):
+            raise ValueError(f"{function}: spacing[{k}] is {x}, but voxel sizes must be "
+                             f"positive and finite")
+    return (h[0], h[1], h[2] if len(h) == 3 else 1.0)
+
+
+def volume_step_length(function, L, eps, h, ndim):
+    """L as given (finite, > 0), or the default 4*sum(1/h**2)/eps over f's
+    axes (eps checked before): the Lipschitz constant of the smoothed total
+    variation's gradient, 12/eps for a volume of unit spacing, 8/eps for an
+    image."""
+    if L is not None:
+        return positive(function, "L", L)
+    weights = 0.0
+    for x in h[:ndim]:
+        weights += 1.0 / (x * x)
+    L = 4 * weights / eps
+    if not math.isfinite(L):
+        raise ValueError(f"{function}: the default L = 4*sum(1/spacing**2)/eps is {L} for "
+                         f"eps = {eps} and spacing {h[:ndim]}; give L, or a larger eps")
     return L

@@ -1,7 +1,8 @@
 // pixtv._solvers: the solvers as the Python package calls them.
 //
 // The functions here take what the functions of the package prepare
-// (pixtv/_denoise.py, _inpaint.py, _ballstep.py): float64 arrays in
+// (pixtv/_denoise.py, _inpaint.py, _denoise3.py, _inpaint3.py,
+// _ballstep.py): float64 arrays in
 // column order, 0-based int32 pixel lists in column order and plain numbers.
 // They check that much again, since nothing keeps a caller from importing
 // this module directly, then release the interpreter's lock for the solve:
@@ -21,8 +22,11 @@
 #include "core/work_storage.h"
 #include "host_shared/int32_from_double.h"
 #include "tv/solve_denoise.h"
+#include "tv/solve_denoise3.h"
 #include "tv/solve_inpaint_balls.h"
+#include "tv/solve_inpaint_balls3.h"
 #include "tv/solve_inpaint_fixed.h"
+#include "tv/solve_inpaint_fixed3.h"
 
 namespace py = pybind11;
 
@@ -46,6 +50,32 @@ void image_dims(const column_doubles& f, std::int32_t& M, std::int32_t& N)
         throw py::value_error("f has more than 2**31 - 1 rows, columns or pixels");
     M = static_cast<std::int32_t>(rows);
     N = static_cast<std::int32_t>(cols);
+}
+
+// Rows, columns and slices of a 2-D or 3-D volume as the solvers count
+// them; a 2-D array has one slice.
+void volume_dims(const column_doubles& f, std::int32_t& M, std::int32_t& N, std::int32_t& P)
+{
+    if (f.ndim() != 2 && f.ndim() != 3)
+        throw py::value_error("f must be a 2-D or 3-D array");
+    const py::ssize_t limit = std::numeric_limits<std::int32_t>::max();
+    const py::ssize_t rows = f.shape(0);
+    const py::ssize_t cols = f.shape(1);
+    const py::ssize_t slices = f.ndim() == 3 ? f.shape(2) : 1;
+    if (rows < 1 || cols < 1 || slices < 1)
+        throw py::value_error("f must not be empty");
+    if (rows > limit || cols > limit || slices > limit || rows > limit / cols ||
+        rows * cols > limit / slices)
+        throw py::value_error("f has more than 2**31 - 1 rows, columns, slices or voxels");
+    M = static_cast<std::int32_t>(rows);
+    N = static_cast<std::int32_t>(cols);
+    P = static_cast<std::int32_t>(slices);
+}
+
+// A new array of f's shape in column order.
+column_doubles like(const column_doubles& f)
+{
+    return column_doubles(std::vector<py::ssize_t>(f.shape(), f.shape() + f.ndim()));
 }
 
 // A pixel list's entries, each checked to be a pixel of an n-pixel image.
@@ -86,23 +116,56 @@ inline bool not_finite(double x)
     return (bits & 0x7ff0000000000000u) == 0x7ff0000000000000u;
 }
 
+// A volume in row order copied to column order, in blocks of all three
+// orders: element (k, j, l) is at (k N + j) P + l in src and at
+// k + (j + l N) M in dst. Whether every value is finite.
+bool volume_to_column_order(const double* src, double* dst, py::ssize_t M, py::ssize_t N,
+                            py::ssize_t P)
+{
+    const py::ssize_t block = 16;
+    bool finite = true;
+    for (py::ssize_t k0 = 0; k0 < M; k0 += block) {
+        const py::ssize_t k1 = std::min(M, k0 + block);
+        for (py::ssize_t j0 = 0; j0 < N; j0 += block) {
+            const py::ssize_t j1 = std::min(N, j0 + block);
+            for (py::ssize_t l0 = 0; l0 < P; l0 += block) {
+                const py::ssize_t l1 = std::min(P, l0 + block);
+                bool bad = false;
+                for (py::ssize_t l = l0; l < l1; ++l)
+                    for (py::ssize_t j = j0; j < j1; ++j)
+                        for (py::ssize_t k = k0; k < k1; ++k) {
+                            const double x = src[(k * N + j) * P + l];
+                            bad |= not_finite(x);
+                            dst[k + (j + l * N) * M] = x;
+                        }
+                finite = finite && !bad;
+            }
+        }
+    }
+    return finite;
+}
+
 // An image in row order (NumPy's default), copied to column order in tiles
 // of both orders, so that reads and writes each stay within a few cache
 // lines at a time; a plain element-by-element transpose strides through
 // memory on one side and costs a few times as much. Returns the copy and
 // whether every value is finite, told while copying: the check of the
-// image then costs no pass of its own.
+// image then costs no pass of its own. A volume is copied by
+// volume_to_column_order.
 py::tuple column_order_copy(const py::array_t<double, py::array::c_style>& a)
 {
-    if (a.ndim() != 2)
-        throw py::value_error("a must be a 2-D array");
+    if (a.ndim() != 2 && a.ndim() != 3)
+        throw py::value_error("a must be a 2-D or 3-D array");
     const py::ssize_t M = a.shape(0);
     const py::ssize_t N = a.shape(1);
-    column_doubles out({M, N});
+    column_doubles out(std::vector<py::ssize_t>(a.shape(), a.shape() + a.ndim()));
     double* dst = out.mutable_data();
     const double* src = a.data();
     bool finite = true;
-    {
+    if (a.ndim() == 3) {
+        py::gil_scoped_release unlocked;
+        finite = volume_to_column_order(src, dst, M, N, a.shape(2));
+    } else {
         py::gil_scoped_release unlocked;
         const py::ssize_t tile = 32;
         for (py::ssize_t i0 = 0; i0 < M; i0 += tile) {
@@ -186,6 +249,64 @@ py::tuple fillpix(const column_doubles& f, const pixel_list& region, const pixel
     return solve_results(u, status, iterations, gap);
 }
 
+py::tuple calmpix3(const column_doubles& f, double alpha, double tol, double L, double eps,
+                   double max_iter, bool quadratic, double h_r, double h_c, double h_s)
+{
+    std::int32_t M = 0, N = 0, P = 0;
+    volume_dims(f, M, N, P);
+    column_doubles u = like(f);
+    double* u_data = u.mutable_data();
+    const double* f_data = f.data();
+    const double spacing[3] = {h_r, h_c, h_s};
+    double iterations = 0.0, gap = 0.0;
+    solve_status status;
+    {
+        py::gil_scoped_release unlocked;
+        status = solve_denoise3(u_data, f_data, alpha, tol, L, eps, M, N, P, spacing,
+                                int32_from_double(max_iter), iterations, gap,
+                                quadratic ? schedule_quadratic : schedule_linear);
+    }
+    return solve_results(u, status, iterations, gap);
+}
+
+py::tuple fillpix3(const column_doubles& f, const pixel_list& region, const pixel_list& data,
+                   double data_radius, double region_radius, double region_centre, double tol,
+                   double L, double eps, double max_iter, double h_r, double h_c, double h_s)
+{
+    std::int32_t M = 0, N = 0, P = 0;
+    volume_dims(f, M, N, P);
+    const std::int32_t n = M * N * P;  // checked by volume_dims
+    const std::int32_t n_region = list_count(region, "region", n);
+    const std::int32_t n_data = list_count(data, "data", n);
+    // True for +0 and -0, false for NaN, as in the module.
+    const bool fixed_data = data_radius == 0.0;
+    if (!fixed_data && !every_pixel_listed(region, data, n))
+        throw py::value_error("with a nonzero data_radius every voxel must be listed");
+
+    column_doubles u = like(f);
+    double* u_data = u.mutable_data();
+    const double* f_data = f.data();
+    const std::int32_t* region_idx = region.data();
+    const std::int32_t* data_idx = data.data();
+    const double spacing[3] = {h_r, h_c, h_s};
+    const std::int32_t iterations_cap = int32_from_double(max_iter);
+    double iterations = 0.0, gap = 0.0;
+    solve_status status;
+    {
+        py::gil_scoped_release unlocked;
+        status = fixed_data
+                     ? solve_inpaint_fixed3(u_data, f_data, region_idx, data_idx,
+                                            region_radius, region_centre, tol, L, eps, M, N, P,
+                                            spacing, n_region, n_data, iterations_cap,
+                                            iterations, gap)
+                     : solve_inpaint_balls3(u_data, f_data, region_idx, data_idx, data_radius,
+                                            region_radius, region_centre, tol, L, eps, M, N, P,
+                                            spacing, n_region, n_data, iterations_cap,
+                                            iterations, gap);
+    }
+    return solve_results(u, status, iterations, gap);
+}
+
 // g and lam are read as vectors in column order; x gets g's shape.
 column_doubles ballstep(const column_doubles& g, const column_doubles& lam, double delta)
 {
@@ -225,6 +346,13 @@ PYBIND11_MODULE(_solvers, m)
           py::arg("data").noconvert(), py::arg("data_radius"), py::arg("region_radius"),
           py::arg("region_centre"), py::arg("tol"), py::arg("L"), py::arg("eps"),
           py::arg("max_iter"));
+    m.def("calmpix3", &calmpix3, py::arg("f").noconvert(), py::arg("alpha"), py::arg("tol"),
+          py::arg("L"), py::arg("eps"), py::arg("max_iter"), py::arg("quadratic"),
+          py::arg("h_r"), py::arg("h_c"), py::arg("h_s"));
+    m.def("fillpix3", &fillpix3, py::arg("f").noconvert(), py::arg("region").noconvert(),
+          py::arg("data").noconvert(), py::arg("data_radius"), py::arg("region_radius"),
+          py::arg("region_centre"), py::arg("tol"), py::arg("L"), py::arg("eps"),
+          py::arg("max_iter"), py::arg("h_r"), py::arg("h_c"), py::arg("h_s"));
     m.def("column_order_copy", &column_order_copy, py::arg("a").noconvert());
     m.def("ballstep", &ballstep, py::arg("g").noconvert(), py::arg("lam").noconvert(),
           py::arg("delta"));

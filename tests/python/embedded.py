@@ -9,25 +9,25 @@ from typing import List, NamedTuple
 
 import numpy as np
 
-MODULES = {"calmpix": 0, "fillpix": 1, "ballstep": 2}
+MODULES = {"calmpix": 0, "fillpix": 1, "ballstep": 2, "calmpix3": 3, "fillpix3": 4}
 
 
 class ModuleResult(NamedTuple):
     raised: bool
-    outputs: List[np.ndarray]  # as 2-D float64 arrays, the module's shapes
+    outputs: List[np.ndarray]  # as float64 arrays of the module's shapes (2-D or more)
     text: str                  # what the module printed
 
 
 def _input(value):
-    """An input as class, rows, columns and values in column order."""
+    """An input as class, number of dimensions, dimensions and values in
+    column order."""
     a = np.asarray(value)
     if a.ndim == 0:
         a = a.reshape(1, 1)
     elif a.ndim == 1:
         a = a.reshape(-1, 1)
-    assert a.ndim == 2
     class_code = 1 if a.dtype == np.int32 else 0
-    head = [class_code, a.shape[0], a.shape[1]]
+    head = [class_code, a.ndim, *a.shape]
     return np.concatenate([np.array(head, float), a.astype(np.float64).ravel(order="F")])
 
 
@@ -60,8 +60,8 @@ def call_modules(runner, calls):
         raised = bool(take(1)[0])
         outputs = []
         for _ in range(int(take(1)[0])):
-            M, N = (int(x) for x in take(2))
-            outputs.append(take(M * N).reshape((M, N), order="F"))
+            dims = tuple(int(x) for x in take(int(take(1)[0])))
+            outputs.append(take(int(np.prod(dims))).reshape(dims, order="F"))
         text = "".join(chr(int(c)) for c in take(int(take(1)[0])))
         out.append(ModuleResult(raised, outputs, text))
     assert position == values.size

@@ -5,11 +5,12 @@
 //   embedded_calls <requests file> <results file>
 //
 // Requests: the number of calls, then per call the module (0 calmpix,
-// 1 fillpix, 2 ballstep), nlhs, nrhs and the inputs, each as its class
-// (0 double, 1 int32), rows M, columns N and M*N values.
+// 1 fillpix, 2 ballstep, 3 calmpix3, 4 fillpix3), nlhs, nrhs and the
+// inputs, each as its class (0 double, 1 int32), its number of dimensions
+// (2 or more), the dimensions and their product of values.
 // Results: per call whether it raised (0 or 1), the number of outputs, each
-// as M, N and M*N values, then the length of the console text and its
-// characters, one per double.
+// as its number of dimensions, the dimensions and the values, then the
+// length of the console text and its characters, one per double.
 // All numbers are doubles in the machine's byte order, matrices column-major.
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +21,9 @@
 
 namespace {
 
-const char* const module_files[] = {CALMPIX_MODULE, FILLPIX_MODULE, BALLSTEP_MODULE};
+const char* const module_files[] = {CALMPIX_MODULE, FILLPIX_MODULE, BALLSTEP_MODULE,
+                                    CALMPIX3_MODULE, FILLPIX3_MODULE};
+const std::size_t n_modules = sizeof module_files / sizeof module_files[0];
 
 bool get(std::FILE* in, double& value)
 {
@@ -44,17 +47,26 @@ void put(std::FILE* out, double value)
 // One input: nullptr when the file ends early or is malformed.
 mxArray* read_input(std::FILE* in)
 {
-    std::size_t class_code = 0, M = 0, N = 0;
-    if (!get_count(in, class_code) || !get_count(in, M) || !get_count(in, N))
+    std::size_t class_code = 0, ndims = 0;
+    if (!get_count(in, class_code) || !get_count(in, ndims) || ndims < 2 || ndims > 8)
         return nullptr;
-    std::vector<double> values(M * N);
+    std::vector<mwSize> dims(ndims);
+    std::size_t count = 1;
+    for (mwSize& d : dims) {
+        if (!get_count(in, d))
+            return nullptr;
+        count *= d;
+    }
+    std::vector<double> values(count);
     for (double& v : values)
         if (!get(in, v))
             return nullptr;
     if (class_code == 0)
-        return mex_host_double(M, N, values.data());
+        return mex_host_double_nd(dims.data(), static_cast<int>(ndims), values.data());
+    if (ndims != 2)
+        return nullptr;
     std::vector<std::int32_t> entries(values.begin(), values.end());
-    return mex_host_int32(M, N, entries.data());
+    return mex_host_int32(dims[0], dims[1], entries.data());
 }
 
 void write_result(std::FILE* out, const mex_call_result& r)
@@ -62,11 +74,16 @@ void write_result(std::FILE* out, const mex_call_result& r)
     put(out, r.raised ? 1.0 : 0.0);
     put(out, static_cast<double>(r.outputs.size()));
     for (const mxArray* a : r.outputs) {
-        const std::size_t M = a == nullptr ? 0 : mxGetM(a);
-        const std::size_t N = a == nullptr ? 0 : mxGetN(a);
-        put(out, static_cast<double>(M));
-        put(out, static_cast<double>(N));
-        for (std::size_t k = 0; k < M * N; ++k)
+        if (a == nullptr) {
+            const double none[] = {2.0, 0.0, 0.0};
+            for (double x : none)
+                put(out, x);
+            continue;
+        }
+        put(out, static_cast<double>(mxGetNumberOfDimensions(a)));
+        for (mwSize d = 0; d < mxGetNumberOfDimensions(a); ++d)
+            put(out, static_cast<double>(mxGetDimensions(a)[d]));
+        for (std::size_t k = 0; k < mxGetNumberOfElements(a); ++k)
             put(out, mxGetPr(a)[k]);
     }
     const std::string& text = mex_host_output();
@@ -83,8 +100,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <requests file> <results file>\n", argv[0]);
         return 2;
     }
-    mex_module modules[3] = {};
-    for (int k = 0; k < 3; ++k) {
+    mex_module modules[n_modules] = {};
+    for (std::size_t k = 0; k < n_modules; ++k) {
         std::string error;
         if (!mex_host_load(module_files[k], modules[k], error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
@@ -102,7 +119,8 @@ int main(int argc, char** argv)
     bool ok = get_count(in, calls);
     for (std::size_t c = 0; ok && c < calls; ++c) {
         std::size_t module = 0, nlhs = 0, nrhs = 0;
-        ok = get_count(in, module) && module < 3 && get_count(in, nlhs) && get_count(in, nrhs);
+        ok = get_count(in, module) && module < n_modules && get_count(in, nlhs) &&
+             get_count(in, nrhs);
         std::vector<const mxArray*> inputs;
         for (std::size_t k = 0; ok && k < nrhs; ++k) {
             inputs.push_back(read_input(in));

@@ -15,9 +15,25 @@ def make_image(M, N, seed):
     return image.astype(np.float32).astype(np.float64)
 
 
+def make_volume(M, N, P, seed):
+    """make_image for an M x N x P volume: a ramp along all three axes."""
+    rng = np.random.default_rng(seed)
+    k, j, l = np.meshgrid(np.arange(M), np.arange(N), np.arange(P), indexing="ij")
+    ramp = 0.2 + 0.6 * (k + j + l) / max(M + N + P - 3, 1)
+    volume = ramp + 0.1 * rng.standard_normal((M, N, P))
+    return volume.astype(np.float32).astype(np.float64)
+
+
 def laid_out(image, layout):
-    """The same values as image in another memory layout or dtype."""
-    M, N = image.shape
+    """The same values as image (2-D or 3-D) in another memory layout or
+    dtype."""
+    if image.ndim == 3 and layout in ("strided", "reversed"):
+        if layout == "strided":
+            big = np.full(tuple(2 * s + 1 for s in image.shape), np.nan)
+            big[1::2, 2::2, 1::2] = image
+            return big[1::2, 2::2, 1::2]
+        return image[::-1, ::-1, ::-1].copy()[::-1, ::-1, ::-1]
+    M, N = image.shape[:2]
     if layout == "C":
         return np.ascontiguousarray(image)
     if layout == "F":

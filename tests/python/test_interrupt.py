@@ -30,8 +30,15 @@ signal.signal(signal.SIGINT, signal.default_int_handler)
 mode = sys.argv[1]
 f = np.random.default_rng(1).random((256, 256))
 alpha = 10.0
+volume = np.random.default_rng(2).random((48, 40, 36))
 
 def long_solve(k):
+    if mode == "volumes":
+        if k % 2:
+            lost = np.zeros(volume.shape, bool)
+            lost[:, :, 1::2] = True
+            return pixtv.fillpix3(volume, lost, tol=0, max_iter=MAX_ITER, spacing=(1, 1, 2))
+        return pixtv.calmpix3(volume, alpha, tol=0, max_iter=MAX_ITER)
     if k % 2:
         region = np.zeros(f.shape, bool)
         region[100:150, 50:200] = True
@@ -41,9 +48,10 @@ def long_solve(k):
 if mode == "one":
     threading.Timer(0.5, lambda: print("solving", flush=True)).start()
     results = [long_solve(0)]
-elif mode == "threads":
-    with ThreadPoolExecutor(4) as pool:
-        futures = [pool.submit(long_solve, k) for k in range(4)]
+elif mode in ("threads", "volumes"):
+    count = 4 if mode == "threads" else 2
+    with ThreadPoolExecutor(count) as pool:
+        futures = [pool.submit(long_solve, k) for k in range(count)]
         time.sleep(0.5)
         print("solving", flush=True)
         results = [future.result() for future in futures]
@@ -58,7 +66,8 @@ else:  # "overlapping": short solves start and end while a long one runs
 
 print("returned", *[r.iterations for r in results], flush=True)
 print("in the ball",
-      all(np.linalg.norm(r.u - f) <= alpha * (1 + 1e-12) for r in results[::2]), flush=True)
+      all(np.linalg.norm(r.u - (volume if mode == "volumes" else f)) <= alpha * (1 + 1e-12)
+          for r in results[::2]), flush=True)
 try:
     print("waiting", flush=True)
     time.sleep(120)
@@ -74,7 +83,8 @@ def expect_line(child, start):
     return line.split()
 
 
-@pytest.mark.parametrize("mode, solves", [("one", 1), ("threads", 4), ("overlapping", 1)])
+@pytest.mark.parametrize("mode, solves", [("one", 1), ("threads", 4), ("overlapping", 1),
+                                         ("volumes", 2)])
 def test_sigint_ends_the_solves_then_interrupts_python(mode, solves):
     child = subprocess.Popen([sys.executable, "-c", CHILD, mode], stdout=subprocess.PIPE,
                              text=True, env=dict(os.environ))
