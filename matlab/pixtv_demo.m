@@ -1,5 +1,5 @@
 function results = pixtv_demo(image_file, output_dir)
-%PIXTV_DEMO Denoise and inpaint a test image with CALMPIX and FILLPIX.
+%PIXTV_DEMO Denoise and inpaint a test image and a test volume with pixtv.
 %   PIXTV_DEMO makes a 256-by-256 test scene (flat areas, sharp edges,
 %   smooth shading and fine bars), adds Gaussian noise and restores it:
 %     1. denoising with CALMPIX under both weight schedules, with ALPHA
@@ -7,11 +7,17 @@ function results = pixtv_demo(image_file, output_dir)
 %     2. inpainting of scratches and a block with FILLPIX, once on the
 %        clean image with the observed pixels held fixed (DATA_RADIUS 0)
 %        and once on the noisy image with them in a ball (DATA_RADIUS > 0),
-%        the latter also by the number of iterations.
+%        the latter also by the number of iterations;
+%     3. a 64^3 test volume (balls, a box, thin rods at several angles and
+%        smooth shading) with the same noise, denoised with CALMPIX3, and
+%        the clean volume with every second slice missing and a block cut
+%        out, filled in with FILLPIX3.
 %   It prints, for every solve, the iterations, the final duality gap, the
 %   time and the PSNR before and after, and writes PNG panels (observed |
-%   restored | difference) into ./pixtv-demo-output. It takes a few
-%   seconds; the time grows with the number of pixels.
+%   restored | difference; for the volume three orthogonal slices through
+%   its centre, one above the other, shown at twice their size) into
+%   ./pixtv-demo-output. It takes a few seconds; the time grows with the
+%   number of pixels.
 %   PIXTV_DEMO(IMAGE_FILE) uses the image in IMAGE_FILE instead (any format
 %   IMREAD reads; converted to double grey levels in 0..1).
 %   PIXTV_DEMO(IMAGE_FILE, OUTPUT_DIR) writes the panels into OUTPUT_DIR;
@@ -21,6 +27,7 @@ function results = pixtv_demo(image_file, output_dir)
 %                       name, iterations, gap, seconds, psnr_before,
 %                       psnr_after (PSNR in dB for a peak value of 1);
 %     alpha_study, eps_study, ball_study  the same for the three studies;
+%     volume            the same for the two solves of the volume;
 %     files             the names of the PNG files written;
 %     output_dir        the folder they are in;
 %     params            the parameters used (sigma, seed, eps, L, tol, ...).
@@ -47,6 +54,11 @@ function results = pixtv_demo(image_file, output_dir)
 %       restored image, and the holes fill long after the gap nears it;
 %       the demo runs a fixed number of iterations (TOL = 0) instead.
 %     MAX_ITER is a safety cap where TOL ends the solve.
+%   Volumes (CALMPIX3, FILLPIX3, of unit spacing): the same ALPHA and EPS,
+%     L = 4*sum(1./spacing.^2)/EPS = 12/EPS, TOL = numel(F)*EPS/4 for
+%     denoising; for inpainting with fixed data a region voxel is in four
+%     terms (its own and one per axis), so TOL = floor(F) +
+%     4*numel(REGION_IDX)*EPS/4, the floor summed over every voxel's term.
 %   For inpainting, REGION_CENTRE is the mean of the observed pixels and
 %   REGION_RADIUS = sqrt(numel(REGION_IDX)) * max(c, 1 - c), which holds
 %   every image in 0..1: the ball only keeps the fill in range.
@@ -59,7 +71,7 @@ function results = pixtv_demo(image_file, output_dir)
 %     r = pixtv_demo([], fullfile(tempdir, 'pixtv-demo'));
 %     fprintf('denoising gained %.1f dB\n', r.denoise(1).psnr_after - r.denoise(1).psnr_before);
 %
-%   See also CALMPIX, FILLPIX, PIXTV_BUILD.
+%   See also CALMPIX, FILLPIX, CALMPIX3, FILLPIX3, PIXTV_BUILD.
 
 if nargin < 1
     image_file = [];
@@ -67,9 +79,11 @@ end
 if nargin < 2 || isempty(output_dir)
     output_dir = fullfile(pwd(), 'pixtv-demo-output');
 end
-if isempty(which('calmpix')) || isempty(which('fillpix'))
+if isempty(which('calmpix')) || isempty(which('fillpix')) || isempty(which('calmpix3')) || ...
+   isempty(which('fillpix3'))
     error('pixtv:demo:noModules', ...
-          'pixtv_demo: calmpix and fillpix are not on the path; build them with pixtv_build');
+          ['pixtv_demo: calmpix, fillpix, calmpix3 and fillpix3 are not on the path; ' ...
+           'build them with pixtv_build']);
 end
 
 p.sigma = 0.08;          % noise level, in grey levels of 0..1
@@ -80,6 +94,7 @@ p.L = 8 / p.eps;
 p.tol_per_pixel = p.eps / 4;   % tol = n * eps / 4
 p.max_iter = 2000;       % a safety cap where tol ends the solve
 p.ball_iter = 500;       % the iterations of the inpainting with data in a ball
+p.volume_size = 64;      % the test volume has volume_size^3 voxels
 
 if isempty(image_file)
     g = test_scene(256);
@@ -197,6 +212,45 @@ for cap = [100 200 300 500 1000]
     print_row(row);
 end
 
+% ---- 3. volumes ----
+g3 = test_volume(p.volume_size);
+n3 = numel(g3);
+f3 = g3 + p.sigma * reshape(demo_noise(n3, p.seed), size(g3));
+alpha3 = p.alpha_factor * p.sigma * sqrt(n3);
+L3 = 4 * sum(1 ./ [1 1 1].^2) / p.eps;   % unit spacing: 12/eps
+results.volume = figures_struct();
+fprintf('\nVolumes: a %d^3 test volume (balls, a box, thin rods, smooth shading), sigma = %g\n', ...
+        p.volume_size, p.sigma);
+fprintf('Denoising with calmpix3: alpha = %.2f*sigma*sqrt(n) = %.1f, L = 12/eps = %g,\n', ...
+        p.alpha_factor, alpha3, L3);
+fprintf('tol = n*eps/4 = %g; inpainting with fillpix3 of every second slice and a block,\n', ...
+        n3 * p.tol_per_pixel);
+lost = volume_damage(p.volume_size);
+region3 = find(lost);
+data3 = find(~lost);
+clean3 = g3;
+centre3 = mean(clean3(data3));
+clean3(lost) = centre3;
+radius3 = sqrt(numel(region3)) * max(centre3, 1 - centre3);
+tol3 = smoothing_floor3(clean3, p.eps) + 4 * numel(region3) * p.eps / 4;
+fprintf('%d voxels (%.1f%%), fixed data: tol = floor(f) + 4*n_region*eps/4 = %.1f\n', ...
+        numel(region3), 100 * numel(region3) / n3, tol3);
+print_header('volume');
+tic;
+[u, it, gap] = calmpix3(f3, alpha3, n3 * p.tol_per_pixel, L3, p.eps, p.max_iter, 1);
+row = figures_row('denoised (calmpix3)', it, gap, toc, g3, f3, u);
+results.volume(end + 1) = row;
+print_row(row);
+results.files{end + 1} = write_volume_panel(output_dir, 'volume-denoise.png', f3, u, f3 - u);
+tic;
+[u, it, gap] = fillpix3(clean3, region3, data3, 0, radius3, centre3, tol3, L3, p.eps, ...
+                        p.max_iter);
+row = figures_row('filled in (fillpix3)', it, gap, toc, g3, clean3, u);
+results.volume(end + 1) = row;
+print_row(row);
+results.files{end + 1} = write_volume_panel(output_dir, 'volume-inpaint.png', clean3, u, ...
+                                            u - clean3);
+
 results.output_dir = output_dir;
 results.params = p;
 fprintf('\nPanels (observed | restored | difference, mid-grey = 0) in %s:\n', output_dir);
@@ -229,6 +283,40 @@ for k = 1:numel(widths)
     stripe(in) = mod(floor((x(in) - edges(k)) / widths(k)), 2);
 end
 g(bars) = 0.2 + 0.6 * stripe(bars);
+end
+
+function g = test_volume(n)
+% A piecewise-smooth n-by-n-by-n volume in 0..1: a shaded background, a
+% bright and a dark ball, a box with a smooth shading and four rods about
+% 2.4 voxels thick at several angles.
+[x, y, z] = ndgrid(((1:n) - 0.5) / n);   % x down rows, y across columns, z through slices
+g = 0.2 + 0.25 * z + 0.1 * x;
+g((x - 0.32).^2 + (y - 0.35).^2 + (z - 0.38).^2 < 0.2^2) = 0.85;
+g((x - 0.7).^2 + (y - 0.66).^2 + (z - 0.62).^2 < 0.14^2) = 0.1;
+box = x > 0.56 & x < 0.9 & y > 0.1 & y < 0.45 & z > 0.12 & z < 0.52;
+g(box) = 0.15 + 0.7 * (y(box) - 0.1) / 0.35;
+rods = [0.5 0.5 0.5    1 1 0.2   % a point on the rod, its direction
+        0.5 0.5 0.5    1 0 1
+        0.25 0.75 0.5  1 -1 1
+        0.8 0.3 0.5    0 1 2];
+for k = 1:size(rods, 1)
+    d = rods(k, 4:6) / norm(rods(k, 4:6));
+    vx = x - rods(k, 1);
+    vy = y - rods(k, 2);
+    vz = z - rods(k, 3);
+    along = vx * d(1) + vy * d(2) + vz * d(3);
+    g(vx.^2 + vy.^2 + vz.^2 - along.^2 < (1.2 / n)^2) = 0.95;
+end
+end
+
+function lost = volume_damage(n)
+% Every second slice and a cube an eighth of the side away from its
+% centre each way.
+lost = false(n, n, n);
+lost(:, :, 2:2:end) = true;
+c = round(n * [0.45 0.6 0.3]);
+h = round(n / 8);
+lost(c(1) - h:c(1) + h, c(2) - h:c(2) + h, c(3) - h:c(3) + h) = true;
 end
 
 function g = grey_image(file)
@@ -325,6 +413,20 @@ m = sqrt(d_row.^2 + d_col.^2);
 value = sum(m(:) - m(:).^2 ./ max(m(:), eps));
 end
 
+function value = smoothing_floor3(u, eps)
+% The floor of the volume modules (unit spacing): every voxel but the last
+% is the base of a term; a difference across the far edge is left out.
+s = zeros(size(u));
+d = diff(u, 1, 1);
+s(1:end - 1, :, :) = d.^2;
+d = diff(u, 1, 2);
+s(:, 1:end - 1, :) = s(:, 1:end - 1, :) + d.^2;
+d = diff(u, 1, 3);
+s(:, :, 1:end - 1) = s(:, :, 1:end - 1) + d.^2;
+m = sqrt(s(1:end - 1));
+value = sum(m(:) - m(:).^2 ./ max(m(:), eps));
+end
+
 function s = figures_struct()
 s = struct('name', {}, 'iterations', {}, 'gap', {}, 'seconds', {}, ...
            'psnr_before', {}, 'psnr_after', {});
@@ -351,6 +453,26 @@ end
 function print_row(row)
 fprintf('  %-22s %10d %10.1f %9.3f %12.2f %11.2f\n', row.name, row.iterations, row.gap, ...
         row.seconds, row.psnr_before, row.psnr_after);
+end
+
+function file = write_volume_panel(folder, name, observed, restored, difference)
+% Three orthogonal slices through the centre of the volumes, one above the
+% other (across slices, across columns, across rows), each as observed |
+% restored | difference, at twice their size, with white gaps of 4 pixels.
+c = ceil(size(observed) / 2);
+views = {@(v) v(:, :, c(3)), @(v) squeeze(v(:, c(2), :)), @(v) squeeze(v(c(1), :, :))};
+rows = {};
+for k = 1:numel(views)
+    slices = cellfun(@(v) kron(views{k}(v), ones(2)), {observed, restored, 0.5 + difference}, ...
+                     'UniformOutput', false);
+    gap = ones(size(slices{1}, 1), 4);
+    rows{end + 1} = [slices{1}, gap, slices{2}, gap, slices{3}]; %#ok<AGROW>
+    if k < numel(views)
+        rows{end + 1} = ones(4, size(rows{end}, 2)); %#ok<AGROW>
+    end
+end
+file = fullfile(folder, name);
+imwrite(uint8(round(255 * min(max(vertcat(rows{:}), 0), 1))), file);
 end
 
 function file = write_panel(folder, name, observed, restored, difference)

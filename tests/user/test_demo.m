@@ -1,6 +1,6 @@
-% pixtv_demo end to end: on the test scene it writes its four panels and
-% every restoration gains at least the stated PSNR over the noisy or damaged
-% image; on a user's colour image file it runs the same way.
+% pixtv_demo end to end: on the test scene and the test volume it writes its
+% six panels and every restoration gains at least the stated PSNR over the
+% noisy or damaged data; on a user's colour image file it runs the same way.
 %
 %   octave-cli test_demo.m <matlab dir> <module dir> <scratch dir>
 1;
@@ -14,29 +14,35 @@ if exist(scratch, "dir")
 end
 
 % Least PSNR gains in dB; the demo gains about 11 (denoising), 10.9 (fixed
-% data) and 10.6 (data in a ball).
+% data) and 10.6 (data in a ball), and on the volume 13.8 (denoising) and
+% 9.7 (inpainting).
 denoise_gain = 9;
 inpaint_gain = 7;
 
 r = pixtv_demo([], fullfile(scratch, "scene"));
-expected = {"denoise-quadratic.png", "denoise-linear.png", "inpaint-fixed.png", "inpaint-ball.png"};
+expected = {"denoise-quadratic.png", "denoise-linear.png", "inpaint-fixed.png", ...
+            "inpaint-ball.png", "volume-denoise.png", "volume-inpaint.png"};
+% The volume's panels: three slices of 64^2 at twice their size.
+sizes = [repmat({[256, 3 * 256 + 8]}, 1, 4), repmat({[3 * 128 + 8, 3 * 128 + 8]}, 1, 2)];
 assert(numel(r.files) == numel(expected), "%d files", numel(r.files));
 for k = 1:numel(expected)
   assert(strcmp(r.files{k}, fullfile(scratch, "scene", expected{k})), "file %s", r.files{k});
   panel = imread(r.files{k});
-  assert(isa(panel, "uint8") && isequal(size(panel), [256, 3 * 256 + 8]), "%s: %s %s", ...
+  assert(isa(panel, "uint8") && isequal(size(panel), sizes{k}), "%s: %s %s", ...
          expected{k}, class(panel), mat2str(size(panel)));
 end
 for row = r.denoise
   assert(row.psnr_after >= row.psnr_before + denoise_gain, "denoise %s: %.2f -> %.2f dB", ...
          row.name, row.psnr_before, row.psnr_after);
 end
-for row = r.inpaint
+for row = [r.inpaint, r.volume(2)]
   assert(row.psnr_after >= row.psnr_before + inpaint_gain, "inpaint %s: %.2f -> %.2f dB", ...
          row.name, row.psnr_before, row.psnr_after);
 end
+assert(r.volume(1).psnr_after >= r.volume(1).psnr_before + denoise_gain, ...
+       "volume denoising: %.2f -> %.2f dB", r.volume(1).psnr_before, r.volume(1).psnr_after);
 % The demo's choices of tol end these solves before the cap.
-for row = [r.denoise, r.inpaint(1)]
+for row = [r.denoise, r.inpaint(1), r.volume]
   assert(row.iterations < r.params.max_iter, "%s ran to the cap", row.name);
 end
 assert(numel(r.alpha_study) == 5 && numel(r.eps_study) == 12 && numel(r.ball_study) == 5, ...
