@@ -75,6 +75,30 @@ std::vector<mxArray*> fillpix_inputs()
             mex_host_scalar(0.05), mex_host_scalar(2.0)};
 }
 
+// The same sizes for the volume modules: 256 x 128 x 128 voxels.
+mxArray* volume_of_an_image()
+{
+    const mwSize dims[] = {side / 8, side / 16, side / 16};
+    return mex_host_double_nd(dims, 3, nullptr);
+}
+
+std::vector<mxArray*> calmpix3_inputs()
+{
+    std::vector<mxArray*> inputs = calmpix_inputs();
+    mex_host_destroy(inputs[0]);
+    inputs[0] = volume_of_an_image();
+    mxGetPr(inputs[0])[0] = 1.0;
+    return inputs;
+}
+
+std::vector<mxArray*> fillpix3_inputs()
+{
+    std::vector<mxArray*> inputs = fillpix_inputs();
+    mex_host_destroy(inputs[0]);
+    inputs[0] = volume_of_an_image();
+    return inputs;
+}
+
 std::vector<mxArray*> ballstep_inputs()
 {
     return {mex_host_double(side, side, nullptr), mex_host_double(side, side, nullptr),
@@ -95,6 +119,8 @@ const module_case cases[] = {
     // A small region: little work storage.
     {"fillpix", FILLPIX_MODULE, fillpix_inputs, 3, side * side + 2, false},
     {"ballstep", BALLSTEP_MODULE, ballstep_inputs, 1, side * side, true},
+    {"calmpix3", CALMPIX3_MODULE, calmpix3_inputs, 3, side * side + 2, true},
+    {"fillpix3", FILLPIX3_MODULE, fillpix3_inputs, 3, side * side + 2, false},
 };
 
 }  // namespace
