@@ -93,6 +93,7 @@ def calmpix(f, alpha, tol=None, L=None, eps=0.01, max_iter=2000, schedule="quadr
     See Also
     --------
     fillpix : Total-variation inpainting of a region.
+    calmpix3 : The same for volumes, every voxel smoothed.
     ballstep : The trust-region step of a diagonal quadratic.
 
     Notes
@@ -101,7 +102,10 @@ def calmpix(f, alpha, tol=None, L=None, eps=0.01, max_iter=2000, schedule="quadr
     ``(k, j)`` with ``k < M-1`` and ``j < N-1`` (0-based), of
     ``sqrt((u[k+1, j] - u[k, j])**2 + (u[k, j+1] - u[k, j])**2)``. The
     smoothed total variation takes differences shorter than `eps`
-    quadratically.
+    quadratically. The last row and the last column are never the base of
+    a term, so they keep more of the noise, and a single row or column
+    comes back unchanged; `calmpix3` takes every pixel as the base of a
+    term, without that edge effect.
 
     When `alpha` is at least ``numpy.linalg.norm(f - c)``, with ``c`` the
     mean of `f`, the ball holds the constant image ``c``, whose total

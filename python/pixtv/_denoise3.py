@@ -88,6 +88,11 @@ def calmpix3(f, alpha, tol=None, L=None, eps=0.01, max_iter=2000, schedule="quad
     MemoryError
         The result or the work storage could not be had.
 
+    See Also
+    --------
+    calmpix : The same for images, whose last row and column are no term bases.
+    fillpix3 : Total-variation inpainting of a region of a volume.
+
     Notes
     -----
     The solve stops when the gap falls below `tol`, when `max_iter`

@@ -131,14 +131,16 @@ def fillpix(f, region_mask, data_mask=None, data_radius=0.0, region_radius=None,
     See Also
     --------
     calmpix : Constrained total-variation denoising.
+    fillpix3 : The same for volumes, every voxel smoothed.
     ballstep : The trust-region step of a diagonal quadratic.
 
     Notes
     -----
     The total variation is that of `calmpix`: the sum over the pixels
     ``(k, j)``, ``k < M-1``, ``j < N-1`` (0-based), of the length of
-    ``(u[k+1, j] - u[k, j], u[k, j+1] - u[k, j])``. The iteration uses the
-    linear weights (`calmpix`'s schedule "linear").
+    ``(u[k+1, j] - u[k, j], u[k, j+1] - u[k, j])``; the last row and
+    column are never the base of a term, which `fillpix3` avoids. The
+    iteration uses the linear weights (`calmpix`'s schedule "linear").
 
     The masks become the MEX module's pixel lists in column-major order:
     the result equals the module's with ``region_idx = find(mask)`` and

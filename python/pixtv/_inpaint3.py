@@ -115,6 +115,11 @@ def fillpix3(f, region_mask, data_mask=None, data_radius=0.0, region_radius=None
     MemoryError
         The result or the work storage could not be had.
 
+    See Also
+    --------
+    fillpix : The same for images, whose last row and column are no term bases.
+    calmpix3 : Constrained total-variation denoising of a volume.
+
     Notes
     -----
     Ctrl-C, threads and reproducibility as for `calmpix3`. The iteration
