@@ -1,6 +1,8 @@
-// Tables of kernel sets: each solver lists its sets, fastest first, each
-// with a name, its functions and what it needs from the CPU; the last one,
-// "portable", runs everywhere. A solve takes the first set this CPU runs,
+// Tables of kernel sets: each solver lists the sets of the build, fastest
+// first, each with a name, its functions and what it needs from the CPU;
+// the last one, "portable", runs everywhere. A table is built from the one
+// name its kernel source gives the kernels of each set (PIXTV_KERNEL_SETS
+// below; core/kernel_target.h). A solve takes the first set this CPU runs,
 // or the one the environment variable PIXTV_KERNELS names (to compare sets
 // in one session, or to test one). A name the table lacks, or a set this
 // CPU cannot run, is reported on the host console and the usual choice
@@ -11,6 +13,7 @@
 #include <cstring>
 
 #include "core/host_hooks.h"
+#include "core/kernel_target.h"
 
 // What a kernel set needs from the CPU beyond the architecture's baseline
 // (SSE2 on x86-64, NEON on aarch64).
@@ -33,6 +36,21 @@ struct kernel_table {
     const kernel_set<Kernels>* sets;
     std::size_t count;
 };
+
+// A solver's table of `count` sets.
+template <typename Kernels, std::size_t count>
+kernel_table<Kernels> kernel_table_of(const char* solver, const kernel_set<Kernels> (&sets)[count])
+{
+    return kernel_table<Kernels>{solver, sets, count};
+}
+
+// The entries of a table, one per set of the build in table order, each
+// holding kernels_<set>::kernels (a name its kernel source defines in
+// every set's copy):
+//     static const kernel_set<some_kernels> sets[] = {PIXTV_KERNEL_SETS(some_set_kernels)};
+#define PIXTV_KERNEL_SETS(kernels) PIXTV_EACH_KERNEL_SET(PIXTV_KERNEL_SET_ENTRY, kernels)
+#define PIXTV_KERNEL_SET_ENTRY(set, need, kernels) \
+    {#set, kernel_need::need, PIXTV_KERNEL_JOIN(kernels_, set)::kernels},
 
 // The value of PIXTV_KERNELS, or null when it is unset or empty.
 const char* forced_kernel_set_name();

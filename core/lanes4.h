@@ -56,7 +56,7 @@
 // The operations are always inlined, so the calling convention a lanes4
 // would have out of line never applies; the compilers warn about it at each
 // portable kernel that uses one all the same. For the rest of the file that
-// includes this header, which is a kernel source.
+// includes this header, which compiles kernel sources.
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 

@@ -1,8 +1,20 @@
-// The trust-region kernels on lanes4, compiled once per kernel set by
-// core/trp_kernels.cpp; no include guard. Four entries at a time, each
-// lane doing the plain loop's operations; the four results of a block join
-// their running sum one by one, in index order (add_lanes_in_order), and
-// the plain loop does the last n % 4 entries.
+// The trust-region kernels on lanes4, a kernel source (core/kernel_target.h):
+// compiled once per kernel set of the file that includes it
+// (core/trp_kernels.cpp). Four entries at a time, each lane doing the plain
+// loop's operations; the four results of a block join their running sum
+// one by one, in index order (add_lanes_in_order), and the plain loop does
+// the last n % 4 entries.
+#if !defined(PIXTV_KERNEL_SET)
+#if !defined(PIXTV_TRP_KERNELS_EACH_SET)
+#define PIXTV_TRP_KERNELS_EACH_SET
+#include <cstdint>
+
+#include "core/trp_kernels.h"
+
+#define PIXTV_KERNEL_SOURCE "core/trp_kernels_each_set.h"
+#include "core/each_kernel_set.h"
+#endif
+#else
 
 namespace PIXTV_KERNEL_NS {
 namespace {
@@ -77,5 +89,8 @@ inline double trp_shifted_point(const double* g, const double* lam, double m, st
     return quotient_point<true>(g, lam, m, n, x);
 }
 
+constexpr trp_kernels trp_set_kernels{trp_interior_point, trp_shifted_point, trp_newton_sums};
+
 } // namespace
 } // namespace PIXTV_KERNEL_NS
+#endif

@@ -10,41 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "core/kernel_sets.h"
-#include "core/kernel_target.h"
-#include "core/lanes4.h"
 #include "tests/support/bits.h"
 #include "tests/support/capture_sink.h"
 #include "tests/support/kernel_sets.h"
+#include "tests/support/lanes4_ops_each_set.h"
 #include "tests/support/solve_compare.h"
 
 namespace {
-
-struct lanes4_results {
-    double sum[4], difference[4], product[4], quotient[4], root[4], negated[4], lesser[4],
-        min[4], max[4], shifted[4], columns[4][4], lane_sum, chains[4], splat[4], set[4];
-};
-
-} // namespace
-
-#define PIXTV_KERNEL_SOURCE_1 "tests/support/lanes4_ops_each_set.h"
-#include "core/each_kernel_set.h"
-
-namespace {
-
-using ops_fn = void (*)(const double*, const double*, lanes4_results&);
-
-struct ops_set {
-    const char* name;
-    kernel_need needs;
-    ops_fn ops;
-};
-
-const ops_set ops_sets[] = {
-#if defined(PIXTV_HAVE_AVX2_SET)
-    {"avx2", kernel_need::avx2, kernels_avx2::lanes4_ops},
-#endif
-    {"portable", kernel_need::baseline, kernels_portable::lanes4_ops},
-};
 
 const double inf = std::numeric_limits<double>::infinity();
 const double nan_value = std::numeric_limits<double>::quiet_NaN();
@@ -58,15 +30,19 @@ const double operands[][4] = {
     {-1.0, tiny, 1e308, -1e-310},    {2.0, 2.0, -3.0, 5.0},
 };
 
+kernel_table<lanes4_ops_fn> lanes4_ops_table()
+{
+    static const kernel_set<lanes4_ops_fn> sets[] = {PIXTV_KERNEL_SETS(lanes4_ops)};
+    return kernel_table_of("lanes4 test", sets);
+}
+
 TEST(Lanes4, EveryOperationGivesTheScalarBits)
 {
-    for (const ops_set& set : ops_sets) {
-        if (!cpu_runs(set.needs))
-            continue;
+    for (const kernel_set<lanes4_ops_fn>& set : runnable_sets(lanes4_ops_table())) {
         for (const auto& a : operands)
             for (const auto& b : operands) {
                 lanes4_results r;
-                set.ops(a, b, r);
+                set.kernels(a, b, r);
                 const std::string label = std::string(set.name);
                 for (int i = 0; i < 4; ++i) {
                     EXPECT_TRUE(same_result(r.sum[i], a[i] + b[i])) << label;

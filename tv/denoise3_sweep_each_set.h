@@ -1,6 +1,21 @@
-// The volume denoising sweep on lanes4, compiled once per kernel set by
-// tv/denoise3_sweeps.cpp; no include guard. Needs
-// tv/volume_sweep_each_set.h and tv/denoise_parts_each_set.h first.
+// The volume denoising sweep on lanes4 and the kernels of its table. A
+// kernel source (core/kernel_target.h) of tv/denoise3_sweeps.cpp.
+#if !defined(PIXTV_KERNEL_SET)
+#if !defined(PIXTV_DENOISE3_SWEEP_EACH_SET)
+#define PIXTV_DENOISE3_SWEEP_EACH_SET
+#include <cstddef>
+#include <cstdint>
+
+#include "tv/denoise3_sweep.h"
+// In this order, which keeps GCC's code for the AVX2 sweep as measured
+// (after the other, it allocates the registers a little differently).
+#include "tv/volume_sweep_each_set.h"
+#include "tv/denoise_parts_each_set.h"
+
+#define PIXTV_KERNEL_SOURCE "tv/denoise3_sweep_each_set.h"
+#include "core/each_kernel_set.h"
+#endif
+#else
 
 namespace PIXTV_KERNEL_NS {
 namespace {
@@ -99,5 +114,8 @@ void denoise3_blend_only(double* u, const double* f, const double* tmp, const do
         u[p] = denoise_blended(f[p], tmp[p], acc[p], b);
 }
 
+constexpr denoise3_kernels denoise3_set_kernels{denoise3_sweep_lanes, denoise3_blend_only};
+
 } // namespace
 } // namespace PIXTV_KERNEL_NS
+#endif

@@ -1,10 +1,22 @@
 // Pieces shared by the denoising sweeps on lanes4: the broadcast
 // constants, the running sums, the blend and the finish of four pixels or
-// one. Compiled once per kernel set by tv/denoise_sweeps.cpp; no include
-// guard. Needs tv/tv_terms_each_set.h first.
+// one. A kernel source (core/kernel_target.h).
+#if !defined(PIXTV_KERNEL_SET)
+#if !defined(PIXTV_DENOISE_PARTS_EACH_SET)
+#define PIXTV_DENOISE_PARTS_EACH_SET
+#include <cstddef>
+#include <cstdint>
+
+#include "tv/denoise_sweep.h"
+
+#define PIXTV_KERNEL_SOURCE "tv/denoise_parts_each_set.h"
+#include "core/each_kernel_set.h"
+#endif
+#else
 
 namespace PIXTV_KERNEL_NS {
 namespace {
+using namespace PIXTV_LANES4_NS;
 
 struct sweep_consts {
     lanes4 eps, L, neg_L, a_i, s_y, s_z, tau, complement;
@@ -84,3 +96,4 @@ inline void blend_only(double* u, const double* f, const double* tmp, const doub
 
 } // namespace
 } // namespace PIXTV_KERNEL_NS
+#endif

@@ -1,7 +1,6 @@
 // The denoising sweep of an image with TV terms, on lanes4: one column per
-// step, with the pending blend as a stream ahead of the terms. Compiled once per
-// kernel set by tv/denoise_sweeps.cpp; no include guard. Needs
-// tv/denoise_parts_each_set.h first.
+// step, with the pending blend as a stream ahead of the terms. A kernel
+// source (core/kernel_target.h).
 //
 // Step j of a sweep, row block by row block, forms the terms of column j
 // (they read u of columns j and j + 1) and finishes column j: its
@@ -14,6 +13,19 @@
 // and the data of one step are still in cache for the next. The terms of a
 // row block are finished a few blocks later (see `lag`), so that the slow
 // square roots and divisions overlap the in-order sums of earlier blocks.
+#if !defined(PIXTV_KERNEL_SET)
+#if !defined(PIXTV_DENOISE_STREAM_EACH_SET)
+#define PIXTV_DENOISE_STREAM_EACH_SET
+#include <cstddef>
+#include <cstdint>
+
+#include "tv/denoise_parts_each_set.h"
+#include "tv/tv_terms_each_set.h"
+
+#define PIXTV_KERNEL_SOURCE "tv/denoise_stream_each_set.h"
+#include "core/each_kernel_set.h"
+#endif
+#else
 
 namespace PIXTV_KERNEL_NS {
 namespace {
@@ -206,3 +218,4 @@ PIXTV_KERNEL_NOINLINE void column_sweep(const sweep_args& args, const sweep_cons
 
 } // namespace
 } // namespace PIXTV_KERNEL_NS
+#endif

@@ -1,6 +1,20 @@
 // The denoising sweep on lanes4: the sweep of an image with TV terms
-// (tv/denoise_stream_each_set.h) or of one without. Compiled once per kernel set by tv/denoise_sweeps.cpp; no
-// include guard. Needs the other denoise_*_each_set.h first.
+// (tv/denoise_stream_each_set.h) or of one without, and the kernels of the
+// denoising table. A kernel source (core/kernel_target.h) of
+// tv/denoise_sweeps.cpp.
+#if !defined(PIXTV_KERNEL_SET)
+#if !defined(PIXTV_DENOISE_SWEEP_EACH_SET)
+#define PIXTV_DENOISE_SWEEP_EACH_SET
+#include <cstddef>
+#include <cstdint>
+
+#include "tv/denoise_parts_each_set.h"
+#include "tv/denoise_stream_each_set.h"
+
+#define PIXTV_KERNEL_SOURCE "tv/denoise_sweep_each_set.h"
+#include "core/each_kernel_set.h"
+#endif
+#else
 
 namespace PIXTV_KERNEL_NS {
 namespace {
@@ -50,5 +64,8 @@ inline void denoise_sweep_lanes(double* u, const double* u_in, const double* f,
     sums = denoise_sums{s.tv, quad[0], quad[1], quad[2], quad[3]};
 }
 
+constexpr denoise_kernels denoise_set_kernels{denoise_sweep_lanes, blend_only};
+
 } // namespace
 } // namespace PIXTV_KERNEL_NS
+#endif

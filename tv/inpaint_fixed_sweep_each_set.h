@@ -3,9 +3,23 @@
 // inpaint_lists_each_set.h. Each four-lane line does the scalar line of
 // inpaint_terms.h or tv_terms.h on four entries.
 //
-// Included once per kernel set, inside that set's region (see
-// core/kernel_target.h and tv/inpaint_sweep.cpp): no include guard. Needs
-// the headers that tv/inpaint_sweep.cpp includes before the first region.
+// A kernel source (core/kernel_target.h).
+#if !defined(PIXTV_KERNEL_SET)
+#if !defined(PIXTV_INPAINT_FIXED_SWEEP_EACH_SET)
+#define PIXTV_INPAINT_FIXED_SWEEP_EACH_SET
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "tv/inpaint_lists_each_set.h"
+#include "tv/inpaint_sweep.h"
+#include "tv/inpaint_terms.h"
+#include "tv/tv_terms.h"
+
+#define PIXTV_KERNEL_SOURCE "tv/inpaint_fixed_sweep_each_set.h"
+#include "core/each_kernel_set.h"
+#endif
+#else
 
 namespace PIXTV_KERNEL_NS {
 using namespace PIXTV_LANES4_NS;
@@ -294,3 +308,4 @@ void fixed_sweep(double* u, const double* u_in, const double* f, const inpaint_l
 }
 
 } // namespace PIXTV_KERNEL_NS
+#endif

@@ -15,9 +15,20 @@
 // value, so one add per entry keeps each chain in list order; four entries
 // at consecutive pixels (the usual case) are read with four-lane loads.
 //
-// Included once per kernel set, inside that set's region (see
-// core/kernel_target.h and tv/inpaint_sweep.cpp): no include guard. Needs
-// the headers that tv/inpaint_sweep.cpp includes before the first region.
+// A kernel source (core/kernel_target.h).
+#if !defined(PIXTV_KERNEL_SET)
+#if !defined(PIXTV_INPAINT_LISTS_EACH_SET)
+#define PIXTV_INPAINT_LISTS_EACH_SET
+#include <cstdint>
+
+#include "tv/inpaint_sweep.h"
+#include "tv/list_runs.h"
+#include "tv/tv_terms_each_set.h"
+
+#define PIXTV_KERNEL_SOURCE "tv/inpaint_lists_each_set.h"
+#include "core/each_kernel_set.h"
+#endif
+#else
 
 namespace PIXTV_KERNEL_NS {
 using namespace PIXTV_LANES4_NS;
@@ -117,3 +128,4 @@ inline std::int32_t ready_end(run_cursor& c, std::int32_t end, std::int32_t done
 }
 
 } // namespace PIXTV_KERNEL_NS
+#endif

@@ -1,5 +1,18 @@
-// tv_pass3 on lanes4, compiled once per kernel set by tv/tv_pass3.cpp; no
-// include guard. Needs tv/volume_sweep_each_set.h first.
+// tv_pass3 on lanes4, a kernel source (core/kernel_target.h) of
+// tv/tv_pass3.cpp.
+#if !defined(PIXTV_KERNEL_SET)
+#if !defined(PIXTV_TV_PASS3_EACH_SET)
+#define PIXTV_TV_PASS3_EACH_SET
+#include <cstddef>
+#include <cstdint>
+
+#include "tv/tv_pass3_kernels.h"
+#include "tv/volume_sweep_each_set.h"
+
+#define PIXTV_KERNEL_SOURCE "tv/tv_pass3_each_set.h"
+#include "core/each_kernel_set.h"
+#endif
+#else
 
 namespace PIXTV_KERNEL_NS {
 namespace {
@@ -30,5 +43,8 @@ inline double tv_pass3_lanes(const double* u, std::int32_t M, std::int32_t N, st
     return volume_sweep(pol, carry, g, volume_consts_of(w, eps));
 }
 
+constexpr tv_pass3_fn tv_pass3_set_kernels = tv_pass3_lanes;
+
 } // namespace
 } // namespace PIXTV_KERNEL_NS
+#endif

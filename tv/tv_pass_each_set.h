@@ -1,5 +1,17 @@
-// tv_pass on lanes4, compiled once per kernel set by tv/tv_pass.cpp; no
-// include guard. Needs tv/tv_terms_each_set.h first.
+// tv_pass on lanes4, a kernel source (core/kernel_target.h) of
+// tv/tv_pass.cpp.
+#if !defined(PIXTV_KERNEL_SET)
+#if !defined(PIXTV_TV_PASS_EACH_SET)
+#define PIXTV_TV_PASS_EACH_SET
+#include <cstdint>
+
+#include "tv/tv_pass_kernels.h"
+#include "tv/tv_terms_each_set.h"
+
+#define PIXTV_KERNEL_SOURCE "tv/tv_pass_each_set.h"
+#include "core/each_kernel_set.h"
+#endif
+#else
 
 namespace PIXTV_KERNEL_NS {
 namespace {
@@ -68,5 +80,8 @@ inline double tv_pass_lanes(const double* u, std::int32_t M, std::int32_t N, dou
     return tv;
 }
 
+constexpr tv_pass_fn tv_pass_set_kernels = tv_pass_lanes;
+
 } // namespace
 } // namespace PIXTV_KERNEL_NS
+#endif

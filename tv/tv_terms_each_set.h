@@ -1,6 +1,6 @@
 // Building blocks of the vectorised TV kernels, on lanes4: four TV terms
-// of one column at a time, and the gradient chain of four pixels. Compiled
-// once per kernel set (see core/kernel_target.h); no include guard.
+// of one column at a time, and the gradient chain of four pixels. A kernel
+// source (core/kernel_target.h), which the TV sweeps build on.
 //
 // Every lane does the scalar operations of tv_term_at and tv_gradient_at
 // (tv/tv_terms.h) in the same order, so the values are the same. What
@@ -12,9 +12,17 @@
 //     g[p] = (((0.0 + c_left[p]) + r[p - 1]) - r[p]) - c[p],
 // with 0.0 for a contribution that does not exist. Adding or subtracting
 // that 0.0 never changes a value: 0.0 + x is never -0.0, and x - 0.0 == x.
-//
-// Needs <cstdint>, core/lanes4.h and tv/tv_terms.h, included before the
-// first region.
+#if !defined(PIXTV_KERNEL_SET)
+#if !defined(PIXTV_TV_TERMS_EACH_SET)
+#define PIXTV_TV_TERMS_EACH_SET
+#include <cstdint>
+
+#include "tv/tv_terms.h"
+
+#define PIXTV_KERNEL_SOURCE "tv/tv_terms_each_set.h"
+#include "core/each_kernel_set.h"
+#endif
+#else
 
 namespace PIXTV_KERNEL_NS {
 namespace {
@@ -96,3 +104,4 @@ PIXTV_LANES4_INLINE void terms_in_two_steps(const double* u_col, std::int32_t M,
 
 } // namespace
 } // namespace PIXTV_KERNEL_NS
+#endif

@@ -1,7 +1,5 @@
 // The sweep over a volume on lanes4, shared by tv_pass3 and the fused
-// sweeps of the volume solvers. Compiled once per kernel set (see
-// core/kernel_target.h); no include guard. Needs <cstddef>, <cstdint>,
-// core/lanes4.h and tv/volume_terms.h before the first region.
+// sweeps of the volume solvers. A kernel source (core/kernel_target.h).
 //
 // The sweep forms the terms of tv_pass3 column by column, slices outer,
 // four rows at a time, and hands each voxel's final gradient to a policy
@@ -30,6 +28,18 @@
 //     void finish1(std::ptrdiff_t p, double g, double u);
 //     void column_done(std::ptrdiff_t end);    gradient final below `end`
 // finish4 and finish1 are called in voxel order, each voxel once.
+#if !defined(PIXTV_KERNEL_SET)
+#if !defined(PIXTV_VOLUME_SWEEP_EACH_SET)
+#define PIXTV_VOLUME_SWEEP_EACH_SET
+#include <cstddef>
+#include <cstdint>
+
+#include "tv/volume_terms.h"
+
+#define PIXTV_KERNEL_SOURCE "tv/volume_sweep_each_set.h"
+#include "core/each_kernel_set.h"
+#endif
+#else
 
 namespace PIXTV_KERNEL_NS {
 namespace {
@@ -332,3 +342,4 @@ PIXTV_LANES4_INLINE double volume_sweep(Policy& pol, Carry& carry, const volume_
 
 } // namespace
 } // namespace PIXTV_KERNEL_NS
+#endif

@@ -1,7 +1,20 @@
-// Every lanes4 operation applied to a[0 .. 3] and b[0 .. 3], compiled once
-// per kernel set by tests/test_lanes4.cpp (see core/kernel_target.h); the
-// results go to plain arrays, so no lanes4 crosses the call.
-// No include guard: included once per kernel set.
+// Every lanes4 operation applied to a[0 .. 3] and b[0 .. 3], a kernel
+// source (core/kernel_target.h) of tests/test_lanes4.cpp; the results go
+// to plain arrays, so no lanes4 crosses the call.
+#if !defined(PIXTV_KERNEL_SET)
+#if !defined(PIXTV_LANES4_OPS_EACH_SET)
+#define PIXTV_LANES4_OPS_EACH_SET
+struct lanes4_results {
+    double sum[4], difference[4], product[4], quotient[4], root[4], negated[4], lesser[4],
+        min[4], max[4], shifted[4], columns[4][4], lane_sum, chains[4], splat[4], set[4];
+};
+
+using lanes4_ops_fn = void (*)(const double* a, const double* b, lanes4_results& r);
+
+#define PIXTV_KERNEL_SOURCE "tests/support/lanes4_ops_each_set.h"
+#include "core/each_kernel_set.h"
+#endif
+#else
 
 namespace PIXTV_KERNEL_NS {
 namespace {
@@ -35,3 +48,4 @@ inline void lanes4_ops(const double* a, const double* b, lanes4_results& r)
 
 } // namespace
 } // namespace PIXTV_KERNEL_NS
+#endif
