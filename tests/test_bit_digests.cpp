@@ -17,6 +17,7 @@
 //
 // PIXTV_WRITE_BIT_DIGESTS=<file> writes the lines of this run to <file>, to
 // make the record anew when the solvers' results change on purpose.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -308,13 +309,13 @@ digest_lines read_record(const std::string& path)
     return record;
 }
 
-// The names of the sets of a table that this CPU runs.
+// The names of the sets of a table.
 template <typename Kernels>
-std::vector<std::string> runnable_set_names(const kernel_table<Kernels>& table)
+std::vector<std::string> set_names(const kernel_table<Kernels>& table)
 {
     std::vector<std::string> names;
-    for (const kernel_set<Kernels>& set : runnable_sets(table))
-        names.push_back(set.name);
+    for (std::size_t i = 0; i < table.count; ++i)
+        names.push_back(table.sets[i].name);
     return names;
 }
 
@@ -330,7 +331,7 @@ void expect_recorded(const digest_lines& record, const digest_lines& lines,
     }
 }
 
-// A group of cases and the kernel sets its solvers can be made to take.
+// A group of cases and the kernel sets of its solvers' table.
 struct case_group {
     const char* name;
     void (*run)(digest_lines&);
@@ -339,9 +340,9 @@ struct case_group {
 
 std::vector<case_group> case_groups()
 {
-    return {{"denoising", denoise_cases, runnable_set_names(denoise_kernel_table())},
-            {"inpainting", inpaint_cases, runnable_set_names(inpaint_kernel_table())},
-            {"trust-region", trp_cases, runnable_set_names(trp_kernel_table())}};
+    return {{"denoising", denoise_cases, set_names(denoise_kernel_table())},
+            {"inpainting", inpaint_cases, set_names(inpaint_kernel_table())},
+            {"trust-region", trp_cases, set_names(trp_kernel_table())}};
 }
 
 TEST(BitDigests, EveryCaseMatchesTheRecordedBits)
@@ -365,24 +366,30 @@ TEST(BitDigests, EveryCaseMatchesTheRecordedBits)
     }
 }
 
-TEST(BitDigests, EveryKernelSetGivesTheRecordedBits)
+// Every case once more with the solvers made to take one kernel set.
+class BitDigestsOfSet : public each_kernel_set {};
+
+TEST_P(BitDigestsOfSet, EveryCaseMatchesTheRecordedBits)
 {
     const digest_lines record = read_record(PIXTV_BIT_DIGESTS_FILE);
     ASSERT_FALSE(record.empty()) << "no digests read from " << PIXTV_BIT_DIGESTS_FILE;
+    const std::string& set = GetParam();
     for (const case_group& group : case_groups()) {
-        ASSERT_FALSE(group.sets.empty()) << group.name;
-        for (const std::string& set : group.sets) {
-            const forced_kernels forced(set.c_str());
-            clear_captured_output();
-            digest_lines lines;
-            group.run(lines);
-            // A set that some table lacks or the CPU cannot run is reported.
-            EXPECT_EQ(captured_output().find("PIXTV_KERNELS="), std::string::npos)
-                << group.name << " [" << set << "]: " << captured_output();
-            expect_recorded(record, lines, set);
-        }
+        ASSERT_NE(std::find(group.sets.begin(), group.sets.end(), set), group.sets.end())
+            << group.name << " table lacks " << set;
+        const forced_kernels forced(set.c_str());
+        clear_captured_output();
+        digest_lines lines;
+        group.run(lines);
+        // A set that some table lacks or the CPU cannot run is reported.
+        EXPECT_EQ(captured_output().find("PIXTV_KERNELS="), std::string::npos)
+            << group.name << " [" << set << "]: " << captured_output();
+        expect_recorded(record, lines, set);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachSet, BitDigestsOfSet, ::testing::ValuesIn(kernel_set_names()),
+                         kernel_set_test_name);
 
 #if defined(__aarch64__) && !defined(PIXTV_LANES4_PLAIN)
 // NEON is part of every aarch64 CPU, and the sets for the architecture's

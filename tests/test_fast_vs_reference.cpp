@@ -1,7 +1,8 @@
 // The fast denoising solver and tv_pass against the reference forms, bit
 // for bit, over a seeded table of odd sizes, special values and parameters.
-// Every kernel set that this CPU can run is checked, not only the one that
-// solve_denoise picks.
+// Once per kernel set of the build (a set this CPU cannot run is skipped),
+// not only the one that solve_denoise picks, which is checked in its set's
+// case.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -105,12 +106,15 @@ Outcome run_fast(const Case& c, const denoise_kernels* kernels)
     return o;
 }
 
-void check_case(const Case& c)
+// The kernel set `set_name` and, if solve_denoise takes that set now, the
+// solver itself.
+void check_case(const Case& c, const std::string& set_name)
 {
     const Outcome ref = run_reference(c);
-    expect_same_outcome(ref, run_fast(c, nullptr), c.label + " [solve_denoise]");
-    for (const kernel_set<denoise_kernels>& set : runnable_sets(denoise_kernel_table()))
-        expect_same_outcome(ref, run_fast(c, &set.kernels), c.label + " [" + set.name + "]");
+    if (taken_now(denoise_kernel_table(), set_name))
+        expect_same_outcome(ref, run_fast(c, nullptr), c.label + " [solve_denoise]");
+    const kernel_set<denoise_kernels>& set = set_named(denoise_kernel_table(), set_name);
+    expect_same_outcome(ref, run_fast(c, &set.kernels), c.label + " [" + set.name + "]");
 }
 
 // A seeded draw of one case. Most cases are ordinary so that the solve
@@ -147,13 +151,15 @@ Case draw_case(int index)
     return c;
 }
 
-TEST(FastVsReference, SeededTable)
+class FastVsReference : public each_kernel_set {};
+
+TEST_P(FastVsReference, SeededTable)
 {
     for (int index = 0; index < 240; ++index)
-        check_case(draw_case(index));
+        check_case(draw_case(index), GetParam());
 }
 
-TEST(FastVsReference, ToleranceThatFiresMidRun)
+TEST_P(FastVsReference, ToleranceThatFiresMidRun)
 {
     // The gap after a capped run of k iterations, just exceeded by tol,
     // stops a longer run at iteration k - 1 at the latest.
@@ -169,11 +175,11 @@ TEST(FastVsReference, ToleranceThatFiresMidRun)
         c.tol = std::nextafter(capped.gap, inf);
         c.max_iter += 100;
         c.label += " tol " + bits_of(c.tol);
-        check_case(c);
+        check_case(c, GetParam());
     }
 }
 
-TEST(FastVsReference, EdgeShapes)
+TEST_P(FastVsReference, EdgeShapes)
 {
     // Shapes whose product is positive although a side is not, and empty ones.
     struct Odd { std::int32_t M, N; };
@@ -190,14 +196,14 @@ TEST(FastVsReference, EdgeShapes)
         c.max_iter = 12;
         c.schedule = schedule_quadratic;
         c.label = std::to_string(s.M) + "x" + std::to_string(s.N);
-        check_case(c);
+        check_case(c, GetParam());
     }
 }
 
 // alpha at and around the distance r from a noisy image to its mean c: from
 // r up the ball holds the constant image c, which every solve returns at
 // once; below r the solve iterates as it always did.
-TEST(FastVsReference, BallThatHoldsTheMeanImage)
+TEST_P(FastVsReference, BallThatHoldsTheMeanImage)
 {
     const std::int32_t M = 23, N = 17, n = M * N, one = 1;
     const std::vector<double> f = test_image(M, N, 0, 91);
@@ -224,7 +230,7 @@ TEST(FastVsReference, BallThatHoldsTheMeanImage)
             k.schedule = schedule;
             k.label = "alpha " + std::to_string(factor) + " r, " +
                       (schedule == schedule_quadratic ? "quadratic" : "linear");
-            check_case(k);
+            check_case(k, GetParam());
             const Outcome ref = run_reference(k);
             if (factor >= 1.0) {
                 EXPECT_TRUE(same_bits(ref.u, std::vector<double>(f.size(), c))) << k.label;
@@ -236,7 +242,7 @@ TEST(FastVsReference, BallThatHoldsTheMeanImage)
         }
 }
 
-TEST(FastVsReference, TvPassMatchesTheReference)
+TEST_P(FastVsReference, TvPassMatchesTheReference)
 {
     for (int index = 0; index < 200; ++index) {
         const Size size = sizes[index % (sizeof sizes / sizeof sizes[0])];
@@ -247,9 +253,11 @@ TEST(FastVsReference, TvPassMatchesTheReference)
         std::vector<double> ref_grad(u.size(), 3.0);
         double scratch[2];
         const double ref_tv = ref_tv_pass(u.data(), size.M, size.N, eps, ref_grad.data(), scratch);
-        std::vector<std::pair<const char*, tv_pass_fn>> variants{{"tv_pass", tv_pass}};
-        for (const kernel_set<tv_pass_fn>& set : runnable_sets(tv_pass_kernel_table()))
-            variants.push_back({set.name, set.kernels});
+        std::vector<std::pair<const char*, tv_pass_fn>> variants;
+        if (taken_now(tv_pass_kernel_table(), GetParam()))
+            variants.push_back({"tv_pass", tv_pass});
+        const kernel_set<tv_pass_fn>& set = set_named(tv_pass_kernel_table(), GetParam());
+        variants.push_back({set.name, set.kernels});
         for (const auto& variant : variants) {
             std::vector<double> grad(u.size(), -3.0);
             const double tv = variant.second(u.data(), size.M, size.N, eps, grad.data(), scratch);
@@ -260,5 +268,8 @@ TEST(FastVsReference, TvPassMatchesTheReference)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachSet, FastVsReference, ::testing::ValuesIn(kernel_set_names()),
+                         kernel_set_test_name);
 
 } // namespace

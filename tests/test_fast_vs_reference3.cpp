@@ -4,7 +4,8 @@
 // index lists and parameters, some solves ended by the tolerance or by an
 // interrupt at a drawn iteration (the hook of
 // tests/support/interrupt_at_poll.h, so that both forms see it in the same
-// iteration).
+// iteration). Once per kernel set of the build (a set this CPU cannot run
+// is skipped).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -92,7 +93,9 @@ std::string size_text(const Size& s)
 
 // ---- tv_pass3 ----------------------------------------------------------------
 
-TEST(FastVsReference3, TvPassMatchesTheReference)
+class FastVsReference3 : public each_kernel_set {};
+
+TEST_P(FastVsReference3, TvPassMatchesTheReference)
 {
     std::vector<Size> shapes(std::begin(sizes), std::end(sizes));
     for (const Size s : {Size{64, 16, 6}, Size{37, 21, 9}, Size{5, 70, 11}, Size{130, 3, 4}})
@@ -108,9 +111,11 @@ TEST(FastVsReference3, TvPassMatchesTheReference)
             const axis_weights w = weights_of_spacing(h);
             std::vector<double> ref_grad(u.size(), 3.0);
             const double ref_tv = ref_tv_pass3(u.data(), s.M, s.N, s.P, w, eps, ref_grad.data());
-            std::vector<std::pair<std::string, tv_pass3_fn>> variants{{"tv_pass3", tv_pass3}};
-            for (const kernel_set<tv_pass3_fn>& set : runnable_sets(tv_pass3_kernel_table()))
-                variants.push_back({set.name, set.kernels});
+            std::vector<std::pair<std::string, tv_pass3_fn>> variants;
+            if (taken_now(tv_pass3_kernel_table(), GetParam()))
+                variants.push_back({"tv_pass3", tv_pass3});
+            const kernel_set<tv_pass3_fn>& set = set_named(tv_pass3_kernel_table(), GetParam());
+            variants.push_back({set.name, set.kernels});
             for (const auto& variant : variants) {
                 std::vector<double> grad(u.size(), -3.0);
                 const double tv = variant.second(u.data(), s.M, s.N, s.P, w, eps, grad.data());
@@ -194,23 +199,26 @@ solve_status solve_fast(const Case& c, double* u, double& it, double& gap)
     }
 }
 
-// The fast forms to check: the public solver, which picks a kernel set,
-// and each kernel set that this CPU runs.
-std::vector<std::pair<std::string, solve_variant>> fast_variants(solver_kind solver)
+// The fast forms to check in the case of the kernel set `set_name`: the
+// set's kernels and, if it takes that set now, the public solver. The
+// volume inpainting solvers have no kernel sets: their solver in every
+// set's case.
+std::vector<std::pair<std::string, solve_variant>> fast_variants(solver_kind solver,
+                                                                 const std::string& set_name)
 {
-    std::vector<std::pair<std::string, solve_variant>> variants{{"solver", solve_fast}};
-    if (solver == denoising) {
-        for (const kernel_set<denoise3_kernels>& set : runnable_sets(denoise3_kernel_table())) {
-            const denoise3_kernels kernels = set.kernels;
-            variants.push_back({set.name, [kernels](const Case& c, double* u, double& it,
-                                                    double& gap) {
-                                    const Size& s = c.size;
-                                    return solve_denoise3_using(
-                                        kernels, u, c.f.data(), c.alpha, c.tol, c.L, c.eps, s.M,
-                                        s.N, s.P, c.spacing, c.max_iter, it, gap, c.schedule);
-                                }});
-        }
-    }
+    if (solver != denoising)
+        return {{"solver", solve_fast}};
+    std::vector<std::pair<std::string, solve_variant>> variants;
+    if (taken_now(denoise3_kernel_table(), set_name))
+        variants.push_back({"solver", solve_fast});
+    const kernel_set<denoise3_kernels>& set = set_named(denoise3_kernel_table(), set_name);
+    const denoise3_kernels kernels = set.kernels;
+    variants.push_back({set.name, [kernels](const Case& c, double* u, double& it, double& gap) {
+                            const Size& s = c.size;
+                            return solve_denoise3_using(kernels, u, c.f.data(), c.alpha, c.tol,
+                                                        c.L, c.eps, s.M, s.N, s.P, c.spacing,
+                                                        c.max_iter, it, gap, c.schedule);
+                        }});
     return variants;
 }
 
@@ -228,15 +236,16 @@ Outcome run(const Case& c, const solve_variant& solve)
     return o;
 }
 
-// Checks every fast form against the reference; returns the latter.
-Outcome check_case(const Case& c)
+// Checks the fast forms of the case of the kernel set `set_name` against
+// the reference; returns the latter.
+Outcome check_case(const Case& c, const std::string& set_name)
 {
     const Outcome ref = run(c, solve_reference);
     EXPECT_EQ(ref.status, solve_ok) << c.label;
     if (c.interrupt_poll > 0 && ref.iterations < c.max_iter) {
         EXPECT_LE(ref.iterations, c.interrupt_poll - 1.0) << c.label;
     }
-    for (const auto& variant : fast_variants(c.solver))
+    for (const auto& variant : fast_variants(c.solver, set_name))
         expect_same_outcome(ref, run(c, variant.second), c.label + " [" + variant.first + "]");
     return ref;
 }
@@ -370,14 +379,14 @@ void use_realistic_parameters(Case& c)
 
 const solver_kind all_solvers[] = {denoising, fixed_data, two_balls};
 
-TEST(FastVsReference3, SeededTable)
+TEST_P(FastVsReference3, SeededTable)
 {
     for (solver_kind solver : all_solvers)
         for (int index = 0; index < 200; ++index)
-            check_case(draw_case(solver, index));
+            check_case(draw_case(solver, index), GetParam());
 }
 
-TEST(FastVsReference3, LargerVolumes)
+TEST_P(FastVsReference3, LargerVolumes)
 {
     // Sides past a few vector widths, lists in voxel order, both schedules.
     const Size larger[] = {{37, 21, 9}, {64, 16, 6}, {5, 70, 11}, {130, 3, 4}};
@@ -399,13 +408,13 @@ TEST(FastVsReference3, LargerVolumes)
                 c.max_iter = 20;
                 c.label = std::string(solver_name(solver)) + " " + size_text(size) + " " +
                           list_kind_name(kind);
-                check_case(c);
+                check_case(c, GetParam());
                 if (solver == denoising)
                     break;
             }
 }
 
-TEST(FastVsReference3, ToleranceThatFiresMidRun)
+TEST_P(FastVsReference3, ToleranceThatFiresMidRun)
 {
     // The gap after a capped run of k iterations, just exceeded by tol,
     // stops a longer run at iteration k - 1 at the latest.
@@ -419,14 +428,14 @@ TEST(FastVsReference3, ToleranceThatFiresMidRun)
             c.tol = std::nextafter(capped.gap, inf);
             c.max_iter += 100;
             c.label += " tol " + bits_of(c.tol);
-            const Outcome ref = check_case(c);
+            const Outcome ref = check_case(c, GetParam());
             if (std::isfinite(capped.gap) && capped.gap > 0.0) {
                 EXPECT_LT(ref.iterations, c.max_iter - 100.0) << c.label;
             }
         }
 }
 
-TEST(FastVsReference3, InterruptAtEveryEarlyPoll)
+TEST_P(FastVsReference3, InterruptAtEveryEarlyPoll)
 {
     for (solver_kind solver : all_solvers)
         for (int poll = 1; poll <= 12; ++poll) {
@@ -436,9 +445,12 @@ TEST(FastVsReference3, InterruptAtEveryEarlyPoll)
             c.max_iter = 10;  // polls 11 and 12 are never reached
             c.interrupt_poll = poll;
             c.label += " interrupted";
-            const Outcome ref = check_case(c);
+            const Outcome ref = check_case(c, GetParam());
             EXPECT_EQ(ref.iterations, std::min(poll - 1, 10)) << c.label;
         }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachSet, FastVsReference3, ::testing::ValuesIn(kernel_set_names()),
+                         kernel_set_test_name);
 
 } // namespace

@@ -2,9 +2,11 @@
 // over a seeded table of odd sizes, special pixel values, index lists
 // (sorted or not, with duplicates, overlaps and empty lists) and
 // parameters, some cases ended by the tolerance or by an interrupt at a
-// drawn iteration. Every kernel set that this CPU can run is checked, not
-// only the one the solvers pick. trp_solve is checked against its reference
-// form on random problems: x, mu, the work array and the messages.
+// drawn iteration. Once per kernel set of the build (a set this CPU cannot
+// run is skipped), not only the one the solvers pick, which is checked in
+// its set's case. trp_solve is checked against its reference form on random
+// problems, taking each set in turn: x, mu, the work array and the
+// messages.
 //
 // The interrupts come from the hook of tests/support/interrupt_at_poll.h, so
 // reference and fast solver see them in the same iteration.
@@ -206,16 +208,18 @@ Outcome run(const Case& c, const inpaint_kernels* kernels, bool reference)
     return o;
 }
 
-// Checks every implementation against the reference; returns the latter.
-Outcome check_case(const Case& c)
+// Checks the kernel set `set_name` and, if the solvers take that set now,
+// the solver itself against the reference; returns the latter.
+Outcome check_case(const Case& c, const std::string& set_name)
 {
     const Outcome ref = run(c, nullptr, true);
     if (c.interrupt_poll > 0 && ref.iterations < c.max_iter) {
         EXPECT_LE(ref.iterations, c.interrupt_poll - 1.0) << c.label;
     }
-    expect_same_outcome(ref, run(c, nullptr, false), c.label + " [solver]");
-    for (const kernel_set<inpaint_kernels>& set : runnable_sets(inpaint_kernel_table()))
-        expect_same_outcome(ref, run(c, &set.kernels, false), c.label + " [" + set.name + "]");
+    if (taken_now(inpaint_kernel_table(), set_name))
+        expect_same_outcome(ref, run(c, nullptr, false), c.label + " [solver]");
+    const kernel_set<inpaint_kernels>& set = set_named(inpaint_kernel_table(), set_name);
+    expect_same_outcome(ref, run(c, &set.kernels, false), c.label + " [" + set.name + "]");
     return ref;
 }
 
@@ -277,14 +281,16 @@ Case draw_case(solver_kind solver, int index)
     return c;
 }
 
-TEST(FastVsReferenceInpaint, SeededTable)
+class FastVsReferenceInpaint : public each_kernel_set {};
+
+TEST_P(FastVsReferenceInpaint, SeededTable)
 {
     for (solver_kind solver : {fixed_data, two_balls})
         for (int index = 0; index < 300; ++index)
-            check_case(draw_case(solver, index));
+            check_case(draw_case(solver, index), GetParam());
 }
 
-TEST(FastVsReferenceInpaint, LargerImagesWithListsInPixelOrder)
+TEST_P(FastVsReferenceInpaint, LargerImagesWithListsInPixelOrder)
 {
     // Lists in pixel order let the fast sweeps take entries column by
     // column, blend inside the sweep and keep only a few gradient columns;
@@ -306,11 +312,11 @@ TEST(FastVsReferenceInpaint, LargerImagesWithListsInPixelOrder)
                 c.label = std::string(solver == fixed_data ? "fixed" : "balls") + " " +
                           std::to_string(c.M) + "x" + std::to_string(c.N) + " " +
                           list_kind_name(kind);
-                check_case(c);
+                check_case(c, GetParam());
             }
 }
 
-TEST(FastVsReferenceInpaint, ToleranceThatFiresMidRun)
+TEST_P(FastVsReferenceInpaint, ToleranceThatFiresMidRun)
 {
     // The gap after a capped run of k iterations, just exceeded by tol,
     // stops a longer run at iteration k - 1 at the latest.
@@ -323,14 +329,14 @@ TEST(FastVsReferenceInpaint, ToleranceThatFiresMidRun)
             c.tol = std::nextafter(capped.gap, inf);
             c.max_iter += 100;
             c.label += " tol " + bits_of(c.tol);
-            const Outcome ref = check_case(c);
+            const Outcome ref = check_case(c, GetParam());
             if (std::isfinite(capped.gap)) {
                 EXPECT_LT(ref.iterations, c.max_iter - 100.0) << c.label;
             }
         }
 }
 
-TEST(FastVsReferenceInpaint, InterruptAtEveryEarlyPoll)
+TEST_P(FastVsReferenceInpaint, InterruptAtEveryEarlyPoll)
 {
     for (solver_kind solver : {fixed_data, two_balls})
         for (int poll = 1; poll <= 12; ++poll) {
@@ -341,10 +347,13 @@ TEST(FastVsReferenceInpaint, InterruptAtEveryEarlyPoll)
             c.max_iter = 10;  // polls 11 and 12 are never reached
             c.interrupt_poll = poll;
             c.label += " interrupted";
-            const Outcome ref = check_case(c);
+            const Outcome ref = check_case(c, GetParam());
             EXPECT_EQ(ref.iterations, std::min(poll - 1, 10)) << c.label;
         }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachSet, FastVsReferenceInpaint,
+                         ::testing::ValuesIn(kernel_set_names()), kernel_set_test_name);
 
 // ---- trp_solve ----------------------------------------------------------------
 
@@ -372,8 +381,13 @@ TrpOutcome run_trp(trp_fn solve, const std::vector<double>& g, const std::vector
     return o;
 }
 
-TEST(FastVsReferenceTrp, RandomProblems)
+class FastVsReferenceTrp : public each_kernel_set {};
+
+// trp_solve taking the set of the case (PIXTV_KERNELS), which it reads when
+// a solve starts.
+TEST_P(FastVsReferenceTrp, RandomProblems)
 {
+    const forced_kernels forced(GetParam().c_str());
     Rng rng{4242};
     // Every length up to 9 meets each tail of the two- and four-wide passes.
     const int lengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 31, 100, 1000, 1001, 4097};
@@ -448,11 +462,11 @@ TEST(FastVsReferenceTrp, RandomProblems)
     EXPECT_GT(nan_mu, 0);
 }
 
-// trp_solve picks one set of kernels for this CPU; each set the CPU can run
-// must give the plain loop's sums and w2.
-TEST(FastVsReferenceTrp, EveryNewtonSumKernelMatchesThePlainLoop)
+// trp_solve picks one set of kernels for this CPU; each set must give the
+// plain loop's sums and w2.
+TEST_P(FastVsReferenceTrp, EveryNewtonSumKernelMatchesThePlainLoop)
 {
-    const std::vector<kernel_set<trp_kernels>> kernels = runnable_sets(trp_kernel_table());
+    const kernel_set<trp_kernels>& kernel = set_named(trp_kernel_table(), GetParam());
     Rng rng{777};
     for (int n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 33, 1001}) {
         std::vector<double> g(static_cast<std::size_t>(n)), lam(g.size());
@@ -475,22 +489,24 @@ TEST(FastVsReferenceTrp, EveryNewtonSumKernelMatchesThePlainLoop)
                 s_plain = s_plain + w2_plain[i] / d2;
                 t_plain = t_plain + w2_plain[i] / (d2 * d);
             }
-            for (const auto& kernel : kernels)
-                for (bool fill : {true, false}) {
-                    std::vector<double> w2 = fill ? std::vector<double>(g.size(), -5.0) : w2_plain;
-                    double s = -1.0, t = -1.0;
-                    kernel.kernels.newton_sums(g.data(), lam.data(), w2.data(), fill, m, n, s,
-                                               t);
-                    const std::string label = std::string(kernel.name) + " n " +
-                                              std::to_string(n) + " m " + std::to_string(m) +
-                                              (fill ? " filling w2" : "");
-                    EXPECT_TRUE(same_result(s_plain, s)) << label << ": " << bits_of(s);
-                    EXPECT_TRUE(same_result(t_plain, t)) << label << ": " << bits_of(t);
-                    for (std::size_t i = 0; i < g.size(); ++i)
-                        EXPECT_TRUE(same_bits(w2_plain[i], w2[i])) << label << " w2[" << i << "]";
-                }
+            for (bool fill : {true, false}) {
+                std::vector<double> w2 = fill ? std::vector<double>(g.size(), -5.0) : w2_plain;
+                double s = -1.0, t = -1.0;
+                kernel.kernels.newton_sums(g.data(), lam.data(), w2.data(), fill, m, n, s,
+                                           t);
+                const std::string label = std::string(kernel.name) + " n " +
+                                          std::to_string(n) + " m " + std::to_string(m) +
+                                          (fill ? " filling w2" : "");
+                EXPECT_TRUE(same_result(s_plain, s)) << label << ": " << bits_of(s);
+                EXPECT_TRUE(same_result(t_plain, t)) << label << ": " << bits_of(t);
+                for (std::size_t i = 0; i < g.size(); ++i)
+                    EXPECT_TRUE(same_bits(w2_plain[i], w2[i])) << label << " w2[" << i << "]";
+            }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachSet, FastVsReferenceTrp, ::testing::ValuesIn(kernel_set_names()),
+                         kernel_set_test_name);
 
 } // namespace

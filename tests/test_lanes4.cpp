@@ -1,6 +1,6 @@
-// lanes4 against the scalar operations it stands for, bit for bit, in every
-// kernel set this machine runs, and the choice of kernel sets through
-// PIXTV_KERNELS.
+// lanes4 against the scalar operations it stands for, bit for bit, once per
+// kernel set of the build, the tables of kernel sets, and the choice of a
+// set through PIXTV_KERNELS.
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -10,11 +10,17 @@
 #include <gtest/gtest.h>
 
 #include "core/kernel_sets.h"
+#include "core/trp_kernels.h"
 #include "tests/support/bits.h"
 #include "tests/support/capture_sink.h"
 #include "tests/support/kernel_sets.h"
 #include "tests/support/lanes4_ops_each_set.h"
 #include "tests/support/solve_compare.h"
+#include "tv/denoise_sweep.h"
+#include "tv/denoise3_sweep.h"
+#include "tv/inpaint_sweep.h"
+#include "tv/tv_pass3_kernels.h"
+#include "tv/tv_pass_kernels.h"
 
 namespace {
 
@@ -36,48 +42,79 @@ kernel_table<lanes4_ops_fn> lanes4_ops_table()
     return kernel_table_of("lanes4 test", sets);
 }
 
-TEST(Lanes4, EveryOperationGivesTheScalarBits)
+class Lanes4 : public each_kernel_set {};
+
+TEST_P(Lanes4, EveryOperationGivesTheScalarBits)
 {
-    for (const kernel_set<lanes4_ops_fn>& set : runnable_sets(lanes4_ops_table())) {
-        for (const auto& a : operands)
-            for (const auto& b : operands) {
-                lanes4_results r;
-                set.kernels(a, b, r);
-                const std::string label = std::string(set.name);
-                for (int i = 0; i < 4; ++i) {
-                    EXPECT_TRUE(same_result(r.sum[i], a[i] + b[i])) << label;
-                    EXPECT_TRUE(same_result(r.difference[i], a[i] - b[i])) << label;
-                    EXPECT_TRUE(same_result(r.product[i], a[i] * b[i])) << label;
-                    EXPECT_TRUE(same_result(r.quotient[i], a[i] / b[i])) << label;
-                    EXPECT_TRUE(same_result(r.root[i], std::sqrt(a[i]))) << label;
-                    EXPECT_TRUE(same_bits(r.negated[i], -a[i])) << label;
-                    EXPECT_TRUE(same_bits(r.lesser[i], a[i] < b[i] ? a[i] : b[i])) << label;
-                    EXPECT_TRUE(same_bits(r.min[i], a[i] < b[i] ? a[i] : b[i])) << label;
-                    EXPECT_TRUE(same_bits(r.max[i], b[i] < a[i] ? a[i] : b[i])) << label;
-                    EXPECT_TRUE(same_bits(r.shifted[i], i == 0 ? b[3] : a[i - 1])) << label;
-                    const double rows[4] = {a[i], b[i], a[i] * a[i], b[i] * b[i]};
-                    for (int e = 0; e < 4; ++e)
-                        EXPECT_TRUE(same_result(r.columns[i][e], rows[e])) << label;
-                    // Chain i starts at b[i] and takes row i of the
-                    // transposed quadruples, entry by entry.
-                    double chain = b[i];
-                    const double row_of_lane[4][4] = {
-                        {a[0], a[1], a[2], a[3]},
-                        {b[0], b[1], b[2], b[3]},
-                        {a[0] * a[0], a[1] * a[1], a[2] * a[2], a[3] * a[3]},
-                        {b[0] * b[0], b[1] * b[1], b[2] * b[2], b[3] * b[3]}};
-                    for (int e = 0; e < 4; ++e)
-                        chain = chain + row_of_lane[i][e];
-                    EXPECT_TRUE(same_result(r.chains[i], chain)) << label;
-                    EXPECT_TRUE(same_bits(r.splat[i], a[2] + 0.0)) << label;
-                    EXPECT_TRUE(same_bits(r.set[i], b[3 - i])) << label;
-                }
-                double s = 0.5;
-                for (int i = 0; i < 4; ++i)
-                    s = s + a[i];
-                EXPECT_TRUE(same_result(r.lane_sum, s)) << label;
+    const kernel_set<lanes4_ops_fn>& set = set_named(lanes4_ops_table(), GetParam());
+    for (const auto& a : operands)
+        for (const auto& b : operands) {
+            lanes4_results r;
+            set.kernels(a, b, r);
+            const std::string label = std::string(set.name);
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_TRUE(same_result(r.sum[i], a[i] + b[i])) << label;
+                EXPECT_TRUE(same_result(r.difference[i], a[i] - b[i])) << label;
+                EXPECT_TRUE(same_result(r.product[i], a[i] * b[i])) << label;
+                EXPECT_TRUE(same_result(r.quotient[i], a[i] / b[i])) << label;
+                EXPECT_TRUE(same_result(r.root[i], std::sqrt(a[i]))) << label;
+                EXPECT_TRUE(same_bits(r.negated[i], -a[i])) << label;
+                EXPECT_TRUE(same_bits(r.lesser[i], a[i] < b[i] ? a[i] : b[i])) << label;
+                EXPECT_TRUE(same_bits(r.min[i], a[i] < b[i] ? a[i] : b[i])) << label;
+                EXPECT_TRUE(same_bits(r.max[i], b[i] < a[i] ? a[i] : b[i])) << label;
+                EXPECT_TRUE(same_bits(r.shifted[i], i == 0 ? b[3] : a[i - 1])) << label;
+                const double rows[4] = {a[i], b[i], a[i] * a[i], b[i] * b[i]};
+                for (int e = 0; e < 4; ++e)
+                    EXPECT_TRUE(same_result(r.columns[i][e], rows[e])) << label;
+                // Chain i starts at b[i] and takes row i of the
+                // transposed quadruples, entry by entry.
+                double chain = b[i];
+                const double row_of_lane[4][4] = {
+                    {a[0], a[1], a[2], a[3]},
+                    {b[0], b[1], b[2], b[3]},
+                    {a[0] * a[0], a[1] * a[1], a[2] * a[2], a[3] * a[3]},
+                    {b[0] * b[0], b[1] * b[1], b[2] * b[2], b[3] * b[3]}};
+                for (int e = 0; e < 4; ++e)
+                    chain = chain + row_of_lane[i][e];
+                EXPECT_TRUE(same_result(r.chains[i], chain)) << label;
+                EXPECT_TRUE(same_bits(r.splat[i], a[2] + 0.0)) << label;
+                EXPECT_TRUE(same_bits(r.set[i], b[3 - i])) << label;
             }
-    }
+            double s = 0.5;
+            for (int i = 0; i < 4; ++i)
+                s = s + a[i];
+            EXPECT_TRUE(same_result(r.lane_sum, s)) << label;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSet, Lanes4, ::testing::ValuesIn(kernel_set_names()),
+                         kernel_set_test_name);
+
+// The names of a table's sets, in its order.
+template <typename Kernels>
+std::vector<std::string> names_in(const kernel_table<Kernels>& table)
+{
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < table.count; ++i)
+        names.push_back(table.sets[i].name);
+    return names;
+}
+
+TEST(KernelSets, EveryTableListsTheSetsOfTheBuildPortableLast)
+{
+    const std::vector<std::string> build = kernel_set_names();
+    ASSERT_FALSE(build.empty());
+    EXPECT_EQ(build.back(), "portable");
+    EXPECT_EQ(kernel_sets_of_build().back().needs, kernel_need::baseline);
+    EXPECT_EQ(names_in(trp_kernel_table()), build);
+    EXPECT_EQ(names_in(tv_pass_kernel_table()), build);
+    EXPECT_EQ(names_in(denoise_kernel_table()), build);
+    EXPECT_EQ(names_in(inpaint_kernel_table()), build);
+    EXPECT_EQ(names_in(tv_pass3_kernel_table()), build);
+    EXPECT_EQ(names_in(denoise3_kernel_table()), build);
+    EXPECT_EQ(names_in(lanes4_ops_table()), build);
+    for (const build_kernel_set& set : kernel_sets_of_build())
+        EXPECT_EQ(set.needs, set_named(trp_kernel_table(), set.name).needs) << set.name;
 }
 
 const kernel_set<int> table_sets[] = {
