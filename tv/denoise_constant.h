@@ -13,3 +13,11 @@
 // Whether alpha >= r (false when either is NaN or n is 0); c is written
 // either way.
 bool constant_in_ball(const double* f, std::int64_t n, double alpha, double& c);
+
+// The same for an image of C channels of `plane` entries each (channel c at
+// c * plane), whose TV is 0 when each channel is constant: each channel's
+// constant is its own mean, summed in index order within the channel, and r
+// the norm over all C * plane entries in index order. means: C doubles,
+// written either way. With C = 1 it is constant_in_ball.
+bool channel_means_in_ball(const double* f, std::int64_t plane, std::int32_t C, double alpha,
+                           double* means);
