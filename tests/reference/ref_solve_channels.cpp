@@ -52,8 +52,8 @@ solve_status ref_solve_denoise_channels(double* u, const double* f, double alpha
     const double neg_L = -L;
 
     // A ball that holds an image constant in each channel: that image has
-    // TV 0, so it is the answer.
-    if (n > 0) {
+    // TV 0, so it is the answer (a cap of 0 still returns f).
+    if (max_iter > 0 && n > 0) {
         doubles means(static_cast<std::size_t>(C));
         doubles centred(static_cast<std::size_t>(n));
         for (std::int32_t c = 0; c < C; ++c) {

@@ -1,0 +1,92 @@
+// Kernels of the multichannel denoising solver: one fused sweep per
+// iteration over all channels, then the channels after the first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/kernel_sets.h"
+#include "tv/denoise_sweep.h"
+#include "tv/solve_frame.h"
+#include "tv/solve_status.h"
+
+// An M x N x C image as the kernels walk it: channel c of the caller's
+// images at c * plane (plane = M * N), of grad at c * grad_plane, a few
+// cache lines further apart (see channel_grad_plane).
+struct channel_shape {
+    std::int32_t M, N, C;
+    std::ptrdiff_t plane, grad_plane;
+};
+
+// Work arrays of a solve: tmp and acc over all entries (channel c at
+// c * plane), grad over all channels, and room for C doubles.
+struct channel_work {
+    double* grad;
+    double* tmp;
+    double* acc;
+    double* r_last;
+};
+
+// The coupled TV pass alone: tv, and grad over every channel. The term
+// bases are those of the grey pass; each term's magnitude is taken over the
+// differences of every channel, which then share its denominator.
+using channels_tv_pass_fn = double (*)(const double* u, channel_shape shape, double eps,
+                                       double* grad, double* r_last);
+
+// One iteration's sweep: the pending blend into u (a column ahead of the
+// terms), the coupled TV pass into grad, and for channel 0, column by
+// column once its gradient is final, tmp = L f + ((-L) u + grad), acc =
+// a_i grad + acc and the four sums of denoise_sums (and tv), each in index
+// order. The channels after the first wait for denoise_finish_rest: their
+// sums continue channel 0's.
+using channels_sweep_fn = void (*)(double* u, const double* f, const channel_work& work,
+                                   channel_shape shape, double eps, double L, double neg_L,
+                                   double a_i, const denoise_blend& blend, denoise_sums& sums);
+
+// tmp, acc and the four sums over channels 1 ... C - 1 in index order, the
+// sums continuing from those in `sums`.
+using channels_finish_fn = void (*)(const double* u, const double* f, const channel_work& work,
+                                    channel_shape shape, double L, double neg_L, double a_i,
+                                    denoise_sums& sums);
+
+struct channel_kernels {
+    channels_tv_pass_fn tv_pass;
+    channels_sweep_fn sweep;
+    channels_finish_fn finish;
+    denoise_blend_fn blend;
+};
+
+// One source compiled for each kernel set (tv/channel_kernels.cpp).
+kernel_table<channel_kernels> channel_kernel_table();
+
+// The distance between grad's channel planes: the C planes of the caller's
+// images start at the same address modulo 4 KiB when M * N is a multiple of
+// 512, and a store to one channel's gradient would then wait on loads of
+// the others (4 KiB aliasing); planes spread over those 4 KiB do not.
+inline std::ptrdiff_t channel_grad_plane(std::ptrdiff_t plane, std::int32_t C)
+{
+    const std::ptrdiff_t spread = (512 / (C > 0 ? C : 1) + 7) / 8 * 8;
+    return plane + spread;
+}
+
+// The multichannel solvers (tv/solve_channels.h) with the given kernels and
+// more than one channel; every kernel set gives the same bits.
+solve_status solve_denoise_channels_using(const channel_kernels& kernels, double* u,
+                                          const double* f, double alpha, double tol, double L,
+                                          double eps, std::int32_t M, std::int32_t N,
+                                          std::int32_t C, std::int32_t max_iter,
+                                          double& iterations, double& gap,
+                                          weight_schedule schedule);
+
+solve_status solve_inpaint_fixed_channels_using(
+    const channel_kernels& kernels, double* u, const double* f, const std::int32_t* region_idx,
+    const std::int32_t* data_idx, double region_radius, const double* region_centre, double tol,
+    double L, double eps, std::int32_t M, std::int32_t N, std::int32_t C, std::int32_t n_region,
+    std::int32_t n_data, std::int32_t max_iter, double& iterations, double& gap);
+
+solve_status solve_inpaint_balls_channels_using(
+    const channel_kernels& kernels, double* u, const double* f, const std::int32_t* region_idx,
+    const std::int32_t* data_idx, double data_radius, double region_radius,
+    const double* region_centre, double tol, double L, double eps, std::int32_t M,
+    std::int32_t N, std::int32_t C, std::int32_t n_region, std::int32_t n_data,
+    std::int32_t max_iter, double& iterations, double& gap);
