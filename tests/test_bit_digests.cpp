@@ -41,6 +41,8 @@
 #include "tests/support/kernel_sets.h"
 #include "tv/denoise_sweep.h"
 #include "tv/inpaint_sweep.h"
+#include "tv/channel_kernels.h"
+#include "tv/solve_channels.h"
 #include "tv/solve_denoise.h"
 #include "tv/solve_inpaint_balls.h"
 #include "tv/solve_inpaint_fixed.h"
@@ -236,6 +238,65 @@ void inpaint_cases(digest_lines& lines)
     }
 }
 
+// Images of 2, 3 and 5 channels, each channel its own draw: denoising with
+// both schedules and inpainting in both modes, a centre per channel.
+void colour_cases(digest_lines& lines)
+{
+    std::uint64_t seed = 1 + 3 * image_case_count;
+    const std::int32_t channel_counts[] = {3, 2, 5};
+    std::size_t next = 0;
+    for (const image_case& c : image_cases) {
+        const std::int32_t C = channel_counts[next++ % 3];
+        std::vector<double> f;
+        for (std::int32_t k = 0; k < C; ++k) {
+            const std::vector<double> channel = case_image(c, seed++);
+            f.insert(f.end(), channel.begin(), channel.end());
+        }
+        const double n = static_cast<double>(f.size());
+        const std::string shape = size_name(c.M, c.N) + "x" + std::to_string(C) +
+                                  special_name[c.special];
+        const double eps = 1e-2;
+        for (weight_schedule schedule : {schedule_quadratic, schedule_linear}) {
+            std::vector<double> u(f.size(), -1.0);
+            double iterations = -1.0, gap = -1.0;
+            solve_denoise_channels(u.data(), f.data(), 0.05 * std::sqrt(n), c.tol, 8.0 / eps,
+                                   eps, c.M, c.N, C, c.max_iter, iterations, gap, schedule);
+            const std::string name = std::string("colour-denoise-") +
+                                     (schedule == schedule_quadratic ? "quadratic-" : "linear-") +
+                                     shape;
+            lines[name] = array_field("u", u) + " " + scalar_field("iterations", iterations) +
+                          " " + scalar_field("gap", gap);
+        }
+        std::vector<std::int32_t> region, data;
+        inpainting_lists(c.M, c.N, region, data);
+        const auto n_region = static_cast<std::int32_t>(region.size());
+        const auto n_data = static_cast<std::int32_t>(data.size());
+        const double region_radius = 0.5 * std::sqrt(static_cast<double>(n_region * C));
+        const double data_radius = 0.04 * std::sqrt(static_cast<double>(n_data * C));
+        std::vector<double> centre;
+        for (std::int32_t k = 0; k < C; ++k)
+            centre.push_back(0.3 + 0.125 * k);
+        for (int balls = 0; balls < 2; ++balls) {
+            std::vector<double> u(f.size(), -1.0);
+            double iterations = -1.0, gap = -1.0;
+            if (balls)
+                solve_inpaint_balls_channels(u.data(), f.data(), region.data(), data.data(),
+                                             data_radius, region_radius, centre.data(), c.tol,
+                                             4.0, eps, c.M, c.N, C, n_region, n_data,
+                                             c.max_iter, iterations, gap);
+            else
+                solve_inpaint_fixed_channels(u.data(), f.data(), region.data(), data.data(),
+                                             region_radius, centre.data(), c.tol, 4.0, eps, c.M,
+                                             c.N, C, n_region, n_data, c.max_iter, iterations,
+                                             gap);
+            const std::string name =
+                std::string("colour-inpaint-") + (balls ? "balls-" : "fixed-") + shape;
+            lines[name] = array_field("u", u) + " " + scalar_field("iterations", iterations) +
+                          " " + scalar_field("gap", gap);
+        }
+    }
+}
+
 void trp_cases(digest_lines& lines)
 {
     std::uint64_t seed = 1 + 2 * image_case_count;
@@ -342,7 +403,8 @@ std::vector<case_group> case_groups()
 {
     return {{"denoising", denoise_cases, set_names(denoise_kernel_table())},
             {"inpainting", inpaint_cases, set_names(inpaint_kernel_table())},
-            {"trust-region", trp_cases, set_names(trp_kernel_table())}};
+            {"trust-region", trp_cases, set_names(trp_kernel_table())},
+            {"multichannel", colour_cases, set_names(channel_kernel_table())}};
 }
 
 TEST(BitDigests, EveryCaseMatchesTheRecordedBits)
