@@ -43,6 +43,8 @@ Examples
 0.70 -> 0.46 in 17 iterations
 """
 
+from importlib import metadata as _metadata
+
 from ._ballstep import ballstep
 from ._denoise import calmpix
 from ._denoise3 import calmpix3
@@ -50,5 +52,10 @@ from ._inpaint import fillpix
 from ._inpaint3 import fillpix3
 from ._result import Restoration
 
-__version__ = "0.1.0"
+try:
+    # The version of the installed distribution, which its build took from
+    # the tree's VERSION file.
+    __version__ = _metadata.version("pixtv")
+except _metadata.PackageNotFoundError:  # imported from a tree, not installed
+    __version__ = "unknown"
 __all__ = ["calmpix", "fillpix", "calmpix3", "fillpix3", "ballstep", "Restoration"]

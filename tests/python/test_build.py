@@ -72,14 +72,22 @@ def test_build_takes_flags_close_to_refused_ones():
 
 
 def test_one_version():
-    """The package, its metadata and the CMake project carry one version."""
-    root = ROOT
-    with open(os.path.join(root, "pyproject.toml")) as f:
-        declared = re.search(r'^version = "([^"]+)"', f.read(), re.M).group(1)
-    with open(os.path.join(root, "CMakeLists.txt")) as f:
-        project = re.search(r"project\(pixtv VERSION (\S+)", f.read()).group(1)
+    """The installed package and its wheel's metadata carry the tree's one
+    version, VERSION (which build.one_version checks against CMake's
+    project version and the README, and the Octave package's test against
+    its DESCRIPTION)."""
+    from importlib import metadata
     import pixtv
-    assert pixtv.__version__ == declared == project
+    with open(os.path.join(ROOT, "VERSION"), encoding="utf-8") as f:
+        version = f.read().strip()
+    assert re.fullmatch(r"[0-9]+(\.[0-9]+)*", version), version
+    assert pixtv.__version__ == version
+    assert metadata.version("pixtv") == version
+    dist = metadata.distribution("pixtv")
+    assert dist.metadata["Version"] == version
+    # The installed metadata is the wheel's: the distribution's files are
+    # those of the imported package.
+    assert os.path.samefile(dist.locate_file("pixtv/__init__.py"), pixtv.__file__)
 
 
 @pytest.mark.skipif(shutil.which("cmake") is None or shutil.which("objdump") is None,

@@ -1,12 +1,13 @@
 % The Octave package: `pkg install` builds it into a scratch prefix (with
 % package lists of its own, so nothing outside the scratch folder changes),
 % `pkg load` puts it on the path, `help` finds the help text beside each
-% module, and the modules give the same bits as the CMake build.
+% module, the installed package carries the tree's version (from its
+% DESCRIPTION), and the modules give the same bits as the CMake build.
 %
-%   octave-cli test_package.m <pixtv-VERSION.tar.gz> <CMake module dir> <scratch dir>
+%   octave-cli test_package.m <pixtv-VERSION.tar.gz> <CMake module dir> <scratch dir> <version>
 1;
 args = argv();
-[tarball, cmake_dir, scratch] = args{1:3};
+[tarball, cmake_dir, scratch, version] = args{1:4};
 addpath(fileparts(mfilename("fullpath")));   % compare_modules, module_calls
 if exist(scratch, "dir")
   confirm_recursive_rmdir(false);
@@ -21,6 +22,8 @@ pkg("install", "-local", "-nodeps", tarball);
 installed = pkg("list");
 assert(numel(installed) == 1 && strcmp(installed{1}.name, "pixtv"), "pkg list after install");
 assert(strncmp(installed{1}.dir, scratch, numel(scratch)), "installed into %s", installed{1}.dir);
+assert(strcmp(installed{1}.version, version), "the package's version is %s, the tree's %s", ...
+       installed{1}.version, version);
 
 pkg("load", "pixtv");
 modules = {"calmpix", "fillpix", "ballstep", "calmpix3", "fillpix3"};
