@@ -90,6 +90,16 @@ def test_one_version():
     assert os.path.samefile(dist.locate_file("pixtv/__init__.py"), pixtv.__file__)
 
 
+def test_license():
+    """The wheel carries the tree's LICENSE, and its metadata names it."""
+    from importlib import metadata
+    dist = metadata.distribution("pixtv")
+    with open(os.path.join(ROOT, "LICENSE"), encoding="utf-8") as f:
+        assert dist.read_text("LICENSE") == f.read()
+    assert dist.metadata["License"] == "MIT"
+    assert "License :: OSI Approved :: MIT License" in dist.metadata.get_all("Classifier")
+
+
 @pytest.mark.skipif(shutil.which("cmake") is None or shutil.which("objdump") is None,
                     reason="the check reads the disassembly with objdump, run by cmake")
 def test_no_fused_multiply_add():

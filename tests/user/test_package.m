@@ -2,12 +2,14 @@
 % package lists of its own, so nothing outside the scratch folder changes),
 % `pkg load` puts it on the path, `help` finds the help text beside each
 % module, the installed package carries the tree's version (from its
-% DESCRIPTION), and the modules give the same bits as the CMake build.
+% DESCRIPTION) and license (its COPYING, the tree's LICENSE), and the
+% modules give the same bits as the CMake build.
 %
-%   octave-cli test_package.m <pixtv-VERSION.tar.gz> <CMake module dir> <scratch dir> <version>
+%   octave-cli test_package.m <pixtv-VERSION.tar.gz> <CMake module dir> <scratch dir> \
+%              <version> <LICENSE>
 1;
 args = argv();
-[tarball, cmake_dir, scratch, version] = args{1:4};
+[tarball, cmake_dir, scratch, version, license] = args{1:5};
 addpath(fileparts(mfilename("fullpath")));   % compare_modules, module_calls
 if exist(scratch, "dir")
   confirm_recursive_rmdir(false);
@@ -24,6 +26,8 @@ assert(numel(installed) == 1 && strcmp(installed{1}.name, "pixtv"), "pkg list af
 assert(strncmp(installed{1}.dir, scratch, numel(scratch)), "installed into %s", installed{1}.dir);
 assert(strcmp(installed{1}.version, version), "the package's version is %s, the tree's %s", ...
        installed{1}.version, version);
+assert(strcmp(fileread(fullfile(installed{1}.dir, "packinfo", "COPYING")), fileread(license)), ...
+       "the package's COPYING is not the tree's LICENSE");
 
 pkg("load", "pixtv");
 modules = {"calmpix", "fillpix", "ballstep", "calmpix3", "fillpix3"};
