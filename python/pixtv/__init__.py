@@ -9,6 +9,12 @@ Routine listings
 calmpix
     Constrained TV denoising: the image of least total variation within
     distance `alpha` of the observed image `f`.
+estimate_sigma
+    The standard deviation of the Gaussian noise of an image, each of its
+    channels, or a volume.
+choose_alpha
+    The `alpha` of `calmpix` from the data (Stein's unbiased risk
+    estimate), which `calmpix` uses when `alpha` is left out.
 fillpix
     TV inpainting of the pixels of a mask, the observed pixels held fixed
     or kept in a ball around their values.
@@ -45,11 +51,13 @@ Examples
 
 from importlib import metadata as _metadata
 
+from ._alpha import choose_alpha
 from ._ballstep import ballstep
 from ._denoise import calmpix
 from ._denoise3 import calmpix3
 from ._inpaint import fillpix
 from ._inpaint3 import fillpix3
+from ._noise import estimate_sigma
 from ._result import Restoration
 
 try:
@@ -58,4 +66,5 @@ try:
     __version__ = _metadata.version("pixtv")
 except _metadata.PackageNotFoundError:  # imported from a tree, not installed
     __version__ = "unknown"
-__all__ = ["calmpix", "fillpix", "calmpix3", "fillpix3", "ballstep", "Restoration"]
+__all__ = ["calmpix", "fillpix", "calmpix3", "fillpix3", "ballstep", "estimate_sigma",
+           "choose_alpha", "Restoration"]

@@ -1,10 +1,11 @@
 """calmpix: constrained total-variation denoising."""
 
-from . import _inputs, _solvers
+from . import _alpha, _inputs, _solvers
 from ._result import Restoration
 
 
-def calmpix(f, alpha, tol=None, L=None, eps=0.01, max_iter=2000, schedule="quadratic"):
+def calmpix(f, alpha=None, tol=None, L=None, eps=0.01, max_iter=2000, schedule="quadratic", *,
+            sigma=None):
     """Constrained total-variation denoising of a grey-level image.
 
     Returns the image `u` of least total variation among all images within
@@ -24,11 +25,17 @@ def calmpix(f, alpha, tol=None, L=None, eps=0.01, max_iter=2000, schedule="quadr
         pixel-value units: 0..1, 0..255 or whatever the image uses (the
         defaults of `eps`, `L` and `tol` suit 0..1). Every value finite.
         `f` is not changed.
-    alpha : float
+    alpha : float or None, optional
         Radius of the ball around `f`, in the Euclidean norm of the whole
         image taken as one vector, in pixel-value units; finite, >= 0. For
         Gaussian noise of standard deviation sigma, about
-        ``0.95*sigma*sqrt(f.size)`` (the discrepancy principle).
+        ``0.95*sigma*sqrt(f.size)`` (the discrepancy principle). None (the
+        default): chosen from the data by `choose_alpha` (with `sigma`, or
+        the estimate of `estimate_sigma` without it), whose search solves
+        for about 12 times as long as one solve; the result is then
+        ``calmpix(f, choose_alpha(f, sigma, tol, L, eps, max_iter,
+        schedule), tol, L, eps, max_iter, schedule)``, bit for bit, without
+        solving it again.
     tol : float, optional
         The solve stops once `gap` is below `tol`. Units of total variation
         (pixel-value differences summed over the image). The smoothing
@@ -57,6 +64,10 @@ def calmpix(f, alpha, tol=None, L=None, eps=0.01, max_iter=2000, schedule="quadr
         usually fewer iterations) or "linear". A number selects as in the
         MEX module: 1 (after truncation toward zero, so 1.5 counts as 1)
         the quadratic weights, any other the linear ones.
+    sigma : float, optional
+        Only with `alpha` None: the noise's standard deviation that
+        `choose_alpha` is given (finite, > 0); None (the default):
+        estimated.
 
     Returns
     -------
@@ -78,6 +89,8 @@ def calmpix(f, alpha, tol=None, L=None, eps=0.01, max_iter=2000, schedule="quadr
         complex, None, an array of more than one element); `max_iter` is
         not an integer (a float, a bool).
     ValueError
+        `alpha` is None and `f` is too small to estimate the noise from
+        (see `estimate_sigma`), or `sigma` is given with an `alpha`;
         `f` is not 2-D or is empty; `f` has more than ``2**31 - 1`` rows,
         columns or pixels; `f` holds a NaN or an infinity (the message
         names the first pixel in column order) or a long double beyond the
@@ -92,6 +105,8 @@ def calmpix(f, alpha, tol=None, L=None, eps=0.01, max_iter=2000, schedule="quadr
 
     See Also
     --------
+    choose_alpha : The `alpha` from the data, which `alpha` None uses.
+    estimate_sigma : The noise level of an image.
     fillpix : Total-variation inpainting of a region.
     calmpix3 : The same for volumes, every voxel smoothed.
     ballstep : The trust-region step of a diagonal quadratic.
@@ -145,6 +160,13 @@ def calmpix(f, alpha, tol=None, L=None, eps=0.01, max_iter=2000, schedule="quadr
     24 iterations, gap 8.67, rms error 0.100 before, 0.023 after
     """
     name = "calmpix"
+    if alpha is None:
+        u, _, iterations, gap = _alpha.search(f, sigma, tol, L, eps, max_iter, schedule,
+                                              None, None, None, name)
+        return Restoration(u, iterations, gap)
+    if sigma is not None:
+        raise ValueError(f"{name}: sigma is only for choosing alpha; give alpha or sigma, "
+                         f"not both")
     f = _inputs.image(name, "f", f)
     alpha = _inputs.radius(name, "alpha", alpha)
     eps = _inputs.positive(name, "eps", eps)

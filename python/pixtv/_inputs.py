@@ -356,3 +356,21 @@ def volume_step_length(function, L, eps, h, ndim):
         raise ValueError(f"{function}: the default L = 4*sum(1/spacing**2)/eps is {L} for "
                          f"eps = {eps} and spacing {h[:ndim]}; give L, or a larger eps")
     return L
+
+
+def floating_array(function, name, value):
+    """A real floating array of any shape, as given (not yet converted)."""
+    expected = "an array of real floating type (float64, float32, ...)"
+    a = _as_array(function, name, value, expected)
+    _check_real_float(function, name, value, a, expected,
+                      f"; convert it with {name}.astype(np.float64) (the estimate is in "
+                      f"{name}'s units)")
+    return a
+
+
+def finite_doubles(function, name, a):
+    """The array a as float64 in column order, every value finite."""
+    with np.errstate(over="ignore"):  # a long double beyond float64: refused below
+        v = np.asfortranarray(a, dtype=np.float64)
+    _check_finite(function, name, v, a, None, pixel=True)
+    return v

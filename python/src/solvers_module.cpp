@@ -21,6 +21,7 @@
 #include "core/trp_solve.h"
 #include "core/work_storage.h"
 #include "host_shared/int32_from_double.h"
+#include "python/src/choice_functions.h"
 #include "tv/solve_denoise.h"
 #include "tv/solve_denoise3.h"
 #include "tv/solve_inpaint_balls.h"
@@ -356,4 +357,5 @@ PYBIND11_MODULE(_solvers, m)
     m.def("column_order_copy", &column_order_copy, py::arg("a").noconvert());
     m.def("ballstep", &ballstep, py::arg("g").noconvert(), py::arg("lam").noconvert(),
           py::arg("delta"));
+    add_choice_functions(m);
 }

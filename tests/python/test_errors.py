@@ -73,7 +73,9 @@ CALMPIX_BAD = [
                  marks=needs_wide),
     ((F, "1"), {}, TypeError, r"calmpix: alpha must be a real number, got str"),
     ((F, 1j), {}, TypeError, r"alpha must be a real number, got complex"),
-    ((F, None), {}, TypeError, r"alpha must be a real number, got NoneType"),
+    # alpha None chooses it, from an estimate of the noise, which 6x5 is too small for.
+    ((F, None), {}, ValueError, r"calmpix: f, of shape \(6, 5\), is too small to estimate "
+     r"the noise from: .* at least 50, which a square image has from 27x27 pixels"),
     ((F, np.array([1.0, 2.0])), {}, TypeError,
      r"alpha must be a real number, got a float64 array of shape \(2,\)"),
     ((F, -1), {}, ValueError, r"calmpix: alpha " + FINITE_GE_0 + r"-1\.0$"),
@@ -110,7 +112,8 @@ CALMPIX_BAD = [
     ((F, 1.0), {"schedule": "cubic"}, ValueError,
      r"schedule must be 'quadratic' or 'linear' .*got 'cubic'"),
     ((F, 1.0), {"schedule": None}, TypeError, r"schedule must be a real number"),
-    ((F,), {}, TypeError, r"alpha"),
+    ((F,), {}, ValueError, r"calmpix: f, of shape \(6, 5\), is too small"),
+    ((F, 1.0), {"sigma": 0.1}, ValueError, r"calmpix: sigma is only for choosing alpha"),
 ]
 
 # Pixels of REGION, (2..3, 1..2), observed too; (3, 1) comes first in column
@@ -346,6 +349,7 @@ def test_docstrings():
 
 
 @pytest.mark.parametrize("item", [pixtv, pixtv.calmpix, pixtv.fillpix, pixtv.ballstep,
+                                  pixtv.estimate_sigma, pixtv.choose_alpha,
                                   pixtv.Restoration], ids=lambda item: item.__name__)
 def test_docstring_examples(item):
     """Every docstring is in NumPy's form, and its Examples print what they
