@@ -1,10 +1,10 @@
 function files = pixtv_build(outdir)
 %PIXTV_BUILD Build the pixtv modules with MEX.
-%   PIXTV_BUILD builds the modules calmpix, fillpix, calmpix3, fillpix3
-%   and ballstep from the C++ sources of this source tree with the host's
-%   own MEX command (in Octave, mkoctfile --mex) and puts them into the
-%   folder of this file, beside their help text. Add that folder to the
-%   path (addpath) to use them.
+%   PIXTV_BUILD builds the modules calmpix, fillpix, calmpix3, fillpix3,
+%   ballstep, pixtv_sigma and pixtv_alpha from the C++ sources of this
+%   source tree with the host's own MEX command (in Octave, mkoctfile
+%   --mex) and puts them into the folder of this file, beside their help
+%   text. Add that folder to the path (addpath) to use them.
 %   PIXTV_BUILD(OUTDIR) puts the modules into OUTDIR instead (created if
 %   missing) and copies the help files beside them.
 %   FILES = PIXTV_BUILD(...) returns the full names of the modules made.
@@ -65,7 +65,7 @@ end
 
 % name, needs the TV solvers
 modules = {'calmpix', true; 'fillpix', true; 'ballstep', false; 'calmpix3', true; ...
-           'fillpix3', true};
+           'fillpix3', true; 'pixtv_sigma', false; 'pixtv_alpha', true};
 files = {};
 for k = 1:size(modules, 1)
     name = modules{k, 1};

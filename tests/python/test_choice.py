@@ -117,3 +117,20 @@ def test_choose_alpha_errors(kwargs, exception, pattern):
     f = np.full((30, 30), 0.5)
     with pytest.raises(exception, match=pattern):
         pixtv.choose_alpha(f, **kwargs)
+
+
+def recorded_image():
+    """The image of tests/octave/test_choice.m, by the same exact steps."""
+    k = np.arange(1600).reshape(40, 40, order="F")
+    base = np.kron([[0.2, 0.8], [0.8, 0.2]], np.ones((20, 20)))
+    return base + 0.1 * (((k * k * 7919) % 1009) / 1009 - 0.5)
+
+
+def test_the_bits_recorded_for_the_modules():
+    """The records that the modules give on the embedded host and in
+    Octave (tests/modules/test_choice_modules.cpp, tests/octave/test_choice.m)."""
+    g = recorded_image()
+    sigma = pixtv.estimate_sigma(g)
+    assert np.float64(sigma).view(np.uint64) == 0x3f9cac231849eac9
+    alpha = pixtv.choose_alpha(g)
+    assert np.float64(alpha).view(np.uint64) == 0x3ff0b379535caeb8

@@ -1,7 +1,8 @@
 function compare_modules(reference_dir, other_dir)
 % Runs module_calls with the modules of reference_dir and then with those
 % of other_dir, and fails unless both give the same bits.
-modules = {'calmpix', 'fillpix', 'ballstep', 'calmpix3', 'fillpix3'};
+modules = {'calmpix', 'fillpix', 'ballstep', 'calmpix3', 'fillpix3', 'pixtv_sigma', ...
+           'pixtv_alpha'};
 [reference, names] = calls_from(reference_dir, modules);
 other = calls_from(other_dir, modules);
 for k = 1:numel(reference)

@@ -58,4 +58,11 @@ for k = 1:size(ballstep_cases, 1)
   outputs = [outputs, {x}];
   names = [names, {sprintf('ballstep case %d', k)}];
 end
+% Noise of its own (randn differs between versions): a fixed pattern.
+g = kron([0.2 0.8; 0.8 0.2], ones(20)) + 0.1 * (mod(reshape(0:1599, 40, 40) .^ 2 * 7919, 1009) / 1009 - 0.5);
+outputs = [outputs, {pixtv_sigma(g), pixtv_sigma(cat(3, g, g'), true)}];
+names = [names, {'pixtv_sigma of an image', 'pixtv_sigma by page'}];
+[alpha, u] = pixtv_alpha(g);
+outputs = [outputs, {alpha, u, pixtv_alpha(g, 0.05, [], [], 0.02, 30, 0)}];
+names = [names, {'pixtv_alpha', 'pixtv_alpha restoration', 'pixtv_alpha with parameters'}];
 end

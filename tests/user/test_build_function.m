@@ -21,7 +21,8 @@ end
 setenv("CXXFLAGS", "-O2 -fno-fast-math -ffp-contract=off -g");
 files = pixtv_build(scratch);
 unsetenv("CXXFLAGS");
-modules = {"calmpix", "fillpix", "ballstep", "calmpix3", "fillpix3"};
+modules = {"calmpix", "fillpix", "ballstep", "calmpix3", "fillpix3", "pixtv_sigma", ...
+           "pixtv_alpha"};
 for k = 1:numel(modules)
   assert(strcmp(files{k}, fullfile(scratch, [modules{k} ".mex"])), "made %s", files{k});
   assert(exist(files{k}, "file") > 0, "%s is missing", files{k});

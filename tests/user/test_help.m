@@ -31,6 +31,8 @@ summaries = {
   "ballstep", "BALLSTEP Trust-region step of a diagonal quadratic."
   "calmpix3", "CALMPIX3 Constrained total-variation denoising of a volume."
   "fillpix3", "FILLPIX3 Total-variation inpainting of a region of a volume."
+  "pixtv_sigma", "PIXTV_SIGMA The noise level of an image, a volume, or each page of one."
+  "pixtv_alpha", "PIXTV_ALPHA The ALPHA of CALMPIX chosen from the data."
 };
 for k = 1:rows(summaries)
   name = summaries{k, 1};

@@ -30,7 +30,8 @@ assert(strcmp(fileread(fullfile(installed{1}.dir, "packinfo", "COPYING")), filer
        "the package's COPYING is not the tree's LICENSE");
 
 pkg("load", "pixtv");
-modules = {"calmpix", "fillpix", "ballstep", "calmpix3", "fillpix3"};
+modules = {"calmpix", "fillpix", "ballstep", "calmpix3", "fillpix3", "pixtv_sigma", ...
+           "pixtv_alpha"};
 for k = 1:numel(modules)
   name = modules{k};
   found = which(name);
