@@ -11,11 +11,11 @@
 constexpr std::int32_t noise_patch_pixels = noise_patch_side * noise_patch_side;  // 36
 // The entries of the upper triangle of the covariance, row by row.
 constexpr std::int32_t noise_pair_count = noise_patch_pixels * (noise_patch_pixels + 1) / 2;
-// The 0.999 quantile of the gradient energy of a patch of pure noise of
+// The 0.995 quantile of the gradient energy of a patch of pure noise of
 // variance 1, in the gamma approximation of that energy's distribution
 // (shape 36/2, scale 2*120/36; 120 = 4*6*5 is the trace of the difference
 // operator's square).
-constexpr double noise_energy_quantile = 226.61722542008079;
+constexpr double noise_energy_quantile = 205.27059704919085;
 // The rounds of selection after the first.
 constexpr int noise_max_rounds = 10;
 

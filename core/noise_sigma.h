@@ -9,7 +9,7 @@
 // mean), of which those in the noise's band are averaged (the ones whose
 // tail has a mean at most its median, widened to the Marchenko-Pastur edge
 // of pure noise). The prefix is then the patches whose energy lies below
-// the 0.999 quantile of pure noise of that variance, and so on until the
+// the 0.995 quantile of pure noise of that variance, and so on until the
 // prefix repeats (at most 10 rounds), starting from the flatter half of
 // all patches. Texture has more gradient energy than noise of its
 // patch's level, so it falls out of the prefix; what is left mainly lies

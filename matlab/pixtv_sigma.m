@@ -16,7 +16,7 @@
 %   read off the eigenvalues of the covariance of the flattest patches,
 %   their means removed: those in the band of pure noise. Which patches
 %   are flat enough is decided again with that variance (those whose
-%   energy lies below the 0.999 quantile of pure noise's), until the
+%   energy lies below the 0.995 quantile of pure noise's), until the
 %   choice repeats. Texture carries more gradient energy than noise alone
 %   and falls out; what is left of it lies above the band. On
 %   scikit-image's grey test images with noise of SIGMA 0.05 to 0.2 the

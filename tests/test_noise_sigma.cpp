@@ -175,7 +175,7 @@ TEST(NoiseSigma, FastFormEqualsTheReferenceBitForBit)
             digest *= 0x100000001b3ULL;
         }
     }
-    EXPECT_EQ(digest, 0x44e9b19bb26cafeeULL) << std::hex << digest;
+    EXPECT_EQ(digest, 0xd511c5c082ed2c47ULL) << std::hex << digest;
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ def estimate_sigma(f, channel_axis=None):
     off the eigenvalues of the covariance of the flattest patches, with
     their mean removed: those in the band of pure noise. Which patches are
     flat enough is decided again with that variance (those whose energy
-    lies below the 0.999 quantile of pure noise's), until the choice
+    lies below the 0.995 quantile of pure noise's), until the choice
     repeats. Texture carries more gradient energy than noise alone, so it
     falls out; what is left of it lies above the band.
 
@@ -82,7 +82,7 @@ def estimate_sigma(f, channel_axis=None):
     0.100
     >>> rgb = np.stack([f, 0.5 * f, 2 * f], axis=-1)
     >>> print([f"{s:.3f}" for s in pixtv.estimate_sigma(rgb, channel_axis=-1)])
-    ['0.100', '0.050', '0.200']
+    ['0.100', '0.050', '0.199']
     """
     name = "estimate_sigma"
     a = _inputs.floating_array(name, "f", f)
