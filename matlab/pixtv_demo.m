@@ -27,6 +27,10 @@ function results = pixtv_demo(image_file, output_dir)
 %                       name, iterations, gap, seconds, psnr_before,
 %                       psnr_after (PSNR in dB for a peak value of 1);
 %     alpha_study, eps_study, ball_study  the same for the three studies;
+%     choice            the same for the rule and the alpha of PIXTV_ALPHA,
+%                       with the true SIGMA and PIXTV_SIGMA's estimate
+%                       (when those modules are on the path), and
+%                       choice_factors their ALPHA/(SIGMA*sqrt(numel(F)));
 %     volume            the same for the two solves of the volume;
 %     files             the names of the PNG files written;
 %     output_dir        the folder they are in;
@@ -38,6 +42,9 @@ function results = pixtv_demo(image_file, output_dir)
 %       keeps a little of the noise where it looks like structure, so the
 %       best residual F - U is slightly shorter than the noise; a factor
 %       of 1 over-smooths fine detail. The alpha study shows the effect.
+%       PIXTV_ALPHA chooses ALPHA from the data instead, and PIXTV_SIGMA
+%       estimates SIGMA; the demo's last denoising table sets them against
+%       the rule.
 %     EPS = 0.01, L = 8/EPS: EPS is the step between neighbours below
 %       which the total variation is smoothed. L = 8/EPS is the Lipschitz
 %       constant of the smoothed total variation's gradient: 2/EPS does not
@@ -143,6 +150,45 @@ for factor = [0.85 0.9 0.95 1 1.05]
     row = figures_row(sprintf('%.2f', factor), it, gap, toc, g, f, u);
     results.alpha_study(end + 1) = row;
     print_row(row);
+end
+
+% The rule against alpha chosen from the data (pixtv_alpha: Stein's
+% unbiased risk estimate), each with the true sigma and with the estimate
+% of pixtv_sigma; the time of a chosen row is that of the search, whose
+% restoration pixtv_alpha returns.
+if ~isempty(which('pixtv_sigma')) && ~isempty(which('pixtv_alpha'))
+    tic;
+    sigma_hat = pixtv_sigma(f);
+    sigma_seconds = toc;
+    fprintf(['\nThe rule against alpha chosen from the data (pixtv_alpha), with the true ' ...
+             'sigma = %g\nand with pixtv_sigma''s estimate %.4f (%.3f s):\n'], ...
+            p.sigma, sigma_hat, sigma_seconds);
+    print_header('alpha, sigma');
+    results.choice = figures_struct();
+    results.choice_factors = zeros(1, 4);
+    sigmas = {'true', p.sigma; 'estimate', sigma_hat};
+    for k = 1:size(sigmas, 1)
+        s = sigmas{k, 2};
+        tic;
+        [u, it, gap] = calmpix(f, p.alpha_factor * s * sqrt(n), p.tol, p.L, p.eps, ...
+                               p.max_iter, 1);
+        row = figures_row(sprintf('rule %.3f, %s', p.alpha_factor * s / p.sigma, ...
+                                  sigmas{k, 1}), it, gap, toc, g, f, u);
+        results.choice(end + 1) = row;
+        results.choice_factors(2 * k - 1) = p.alpha_factor * s / p.sigma;
+        print_row(row);
+        tic;
+        [chosen, u] = pixtv_alpha(f, s, p.tol, p.L, p.eps, p.max_iter, 1);
+        seconds = toc;
+        [~, it, gap] = calmpix(f, chosen, p.tol, p.L, p.eps, p.max_iter, 1);
+        row = figures_row(sprintf('chosen %.3f, %s', chosen / (p.sigma * sqrt(n)), ...
+                                  sigmas{k, 1}), it, gap, seconds, g, f, u);
+        results.choice(end + 1) = row;
+        results.choice_factors(2 * k) = chosen / (p.sigma * sqrt(n));
+        print_row(row);
+    end
+    fprintf(['  (each row names alpha/(sigma*sqrt(n)) with the true sigma; a chosen row''s ' ...
+             'time is the search''s)\n']);
 end
 
 fprintf('\nChoice of eps and L (quadratic schedule, tol = n*eps/4):\n');

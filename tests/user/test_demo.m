@@ -47,6 +47,13 @@ for row = [r.denoise, r.inpaint(1), r.volume]
 end
 assert(numel(r.alpha_study) == 5 && numel(r.eps_study) == 12 && numel(r.ball_study) == 5, ...
        "study sizes");
+% The rule against pixtv_alpha, with the true sigma and pixtv_sigma's: the
+% chosen alpha within 0.1 dB of the rule's restoration or better.
+assert(numel(r.choice) == 4 && numel(r.choice_factors) == 4, "choice table");
+for k = [2 4]
+  assert(r.choice(k).psnr_after >= r.choice(k - 1).psnr_after - 0.1, "%s: %.2f against %.2f dB", ...
+         r.choice(k).name, r.choice(k).psnr_after, r.choice(k - 1).psnr_after);
+end
 
 % A user's image: colour, 8 bits, not square.
 [x, y] = meshgrid(linspace(0, 1, 96), linspace(0, 1, 64));
