@@ -90,13 +90,25 @@ void noise_add_patch(const double* x, double* s1, double* s2)
         y[a] = x[a] - mean;
     for (std::int32_t a = 0; a < D; ++a)
         s1[a] += y[a];
-    // Row a of the upper triangle: entries (a, a..D-1), each its own sum.
+    // Row a of the upper triangle: entries (a, a..D-1), each its own sum,
+    // four at a time: the compiler makes vector code of that, where it
+    // leaves a plain loop of varying length scalar (and the whole estimate
+    // then takes 1.7 times as long).
     double* row = s2;
     for (std::int32_t a = 0; a < D; ++a) {
         const double ya = y[a];
-        for (std::int32_t b = a; b < D; ++b)
-            row[b - a] += ya * y[b];
-        row += D - a;
+        const double* yb = y + a;
+        const std::int32_t len = D - a;
+        std::int32_t b = 0;
+        for (; b + 4 <= len; b += 4) {
+            row[b] += ya * yb[b];
+            row[b + 1] += ya * yb[b + 1];
+            row[b + 2] += ya * yb[b + 2];
+            row[b + 3] += ya * yb[b + 3];
+        }
+        for (; b < len; ++b)
+            row[b] += ya * yb[b];
+        row += len;
     }
 }
 
