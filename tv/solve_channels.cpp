@@ -28,6 +28,10 @@ solve_status solve_denoise_channels(double* u, const double* f, double alpha, do
     if (C == 1)
         return solve_denoise(u, f, alpha, tol, L, eps, M, N, max_iter, iterations, gap,
                              schedule);
+    // No channels, no entries: the solve of a grey image without pixels.
+    if (C == 0)
+        return solve_denoise(u, f, alpha, tol, L, eps, 0, N, max_iter, iterations, gap,
+                             schedule);
     return solve_denoise_channels_using(chosen_kernel_set(channel_kernel_table()).kernels, u, f,
                                         alpha, tol, L, eps, M, N, C, max_iter, iterations, gap,
                                         schedule);
