@@ -31,7 +31,7 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     arg_counts(module, usage, nlhs, nrhs, IN_SPACING, N_INPUTS, N_OUTPUTS);
 
     std::int32_t M = 0, N = 0, P = 0;
-    arg_real_volume(module, "f", prhs[IN_F], M, N, P);
+    arg_real_array3(module, "f", prhs[IN_F], "slices", M, N, P);
     const double alpha = arg_scalar(module, "alpha", prhs[IN_ALPHA]);
     const double tol = arg_scalar(module, "tol", prhs[IN_TOL]);
     const double L = arg_scalar(module, "L", prhs[IN_L]);
@@ -48,7 +48,7 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     outputs_check_room(module, n + 2);
     mxArray* out[N_OUTPUTS] = {};
     // The solver writes every voxel of u.
-    out[OUT_U] = outputs_make_volume(M, N, P);
+    out[OUT_U] = outputs_make_array(M, N, P);
     out[OUT_ITERATIONS] = mxCreateDoubleMatrix(1, 1, mxREAL);
     out[OUT_GAP] = mxCreateDoubleMatrix(1, 1, mxREAL);
     outputs_check_made(module, out, N_OUTPUTS);

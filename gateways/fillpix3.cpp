@@ -61,8 +61,8 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
 
     // Every input's class and shape before any input's data.
     std::int32_t M = 0, N = 0, P = 0;
-    arg_real_volume(module, "f", prhs[IN_F], M, N, P);
-    // At most 2^31 - 1, checked by arg_real_volume.
+    arg_real_array3(module, "f", prhs[IN_F], "slices", M, N, P);
+    // At most 2^31 - 1, checked by arg_real_array3.
     const std::int32_t n = M * N * P;
     const std::int32_t n_region =
         arg_index_list_count(module, "region_idx", prhs[IN_REGION_IDX], voxel_words);
@@ -91,7 +91,7 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     outputs_check_room(module, static_cast<std::size_t>(n) + 2);
     mxArray* out[N_OUTPUTS] = {};
     // The solver writes every voxel of u.
-    out[OUT_U] = outputs_make_volume(M, N, P);
+    out[OUT_U] = outputs_make_array(M, N, P);
     out[OUT_ITERATIONS] = mxCreateDoubleMatrix(1, 1, mxREAL);
     out[OUT_GAP] = mxCreateDoubleMatrix(1, 1, mxREAL);
     outputs_check_made(module, out, N_OUTPUTS);

@@ -32,35 +32,65 @@ void arg_pixel_dims(const char* module, const char* name, const mxArray* a,
     N = static_cast<std::int32_t>(cols);
 }
 
-void arg_real_volume(const char* module, const char* name, const mxArray* a,
-                     std::int32_t& M, std::int32_t& N, std::int32_t& P)
+void arg_real_array3(const char* module, const char* name, const mxArray* a, const char* third,
+                     std::int32_t& M, std::int32_t& N, std::int32_t& K)
 {
     const mwSize ndims = mxGetNumberOfDimensions(a);
     if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a) || ndims > 3)
         raise_wrong_input(module, "badInput", name, "a real double 2-D or 3-D array", a);
     if (ndims == 2) {
         arg_pixel_dims(module, name, a, M, N);
-        P = 1;
+        K = 1;
         return;
     }
     const std::uint64_t limit = INT32_MAX;
     const mwSize* dims = mxGetDimensions(a);
     const std::uint64_t rows = dims[0];
     const std::uint64_t cols = dims[1];
-    const std::uint64_t slices = dims[2];
+    const std::uint64_t depth = dims[2];
     // Each factor is checked before it is multiplied, so no product overflows.
-    if (rows > limit || cols > limit || slices > limit || rows * cols > limit ||
-        rows * cols * slices > limit)
+    if (rows > limit || cols > limit || depth > limit || rows * cols > limit ||
+        rows * cols * depth > limit)
         raise_error(module, "tooLarge",
-                    "input %s is %llux%llux%llu, but at most %llu rows, columns, slices and "
+                    "input %s is %llux%llux%llu, but at most %llu rows, columns, %s and "
                     "elements are supported",
                     name, static_cast<unsigned long long>(rows),
                     static_cast<unsigned long long>(cols),
-                    static_cast<unsigned long long>(slices),
-                    static_cast<unsigned long long>(limit));
+                    static_cast<unsigned long long>(depth),
+                    static_cast<unsigned long long>(limit), third);
     M = static_cast<std::int32_t>(rows);
     N = static_cast<std::int32_t>(cols);
-    P = static_cast<std::int32_t>(slices);
+    K = static_cast<std::int32_t>(depth);
+}
+
+bool arg_channel_values(const char* module, const char* name, const mxArray* a,
+                        std::int32_t C, double& scalar)
+{
+    const std::uint64_t elements = mxGetNumberOfElements(a);
+    if (C <= 1 || elements == 1) {
+        scalar = arg_scalar(module, name, a);
+        if (elements != 1)
+            raise_error(module, "badInput",
+                        "input %s has %llu elements, but the image has one channel, so it "
+                        "must be a scalar",
+                        name, static_cast<unsigned long long>(elements));
+        return true;
+    }
+    if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a)) {
+        char expected[128];
+        std::snprintf(expected, sizeof expected,
+                      "a real numeric scalar or a real double array of %d values, one per "
+                      "channel",
+                      static_cast<int>(C));
+        raise_wrong_input(module, "badInput", name, expected, a);
+    }
+    if (elements != static_cast<std::uint64_t>(C))
+        raise_error(module, "badInput",
+                    "input %s has %llu elements, but the image has %d channels, so it must "
+                    "have 1 (the same value in every channel) or %d (one per channel)",
+                    name, static_cast<unsigned long long>(elements), static_cast<int>(C),
+                    static_cast<int>(C));
+    return false;
 }
 
 void arg_spacing(const char* module, const char* name, const mxArray* a, std::int32_t P,

@@ -19,12 +19,23 @@
 void arg_real_matrix(const char* module, const char* name, const mxArray* a,
                      std::int32_t& M, std::int32_t& N);
 
-// Input `name` as a real double volume: class double, two or three
-// dimensions, neither complex nor sparse; may be empty. Its rows M, columns
-// N and slices P (1 for a 2-D array) as 32-bit counts: each and their
-// product must fit a 32-bit signed integer ("<module>:tooLarge").
-void arg_real_volume(const char* module, const char* name, const mxArray* a,
-                     std::int32_t& M, std::int32_t& N, std::int32_t& P);
+// Input `name` as a real double array of two or three dimensions: class
+// double, neither complex nor sparse; may be empty. Its rows M, columns N
+// and third dimension K (1 for a 2-D array) as 32-bit counts: each and
+// their product must fit a 32-bit signed integer ("<module>:tooLarge",
+// whose message names the third dimension as `third`: "channels",
+// "slices"). A 2-D array is checked as arg_real_matrix checks it, with its
+// message for a size too large.
+void arg_real_array3(const char* module, const char* name, const mxArray* a, const char* third,
+                     std::int32_t& M, std::int32_t& N, std::int32_t& K);
+
+// Input `name` as one value for each of C channels: a scalar as arg_scalar
+// takes it (one element), which stands for that value in every channel,
+// or, for C > 1, a real double array (any shape, not complex or sparse) of
+// exactly C elements, in storage order. True for a scalar, whose value
+// goes to `scalar`; the data of a larger array is left unread.
+bool arg_channel_values(const char* module, const char* name, const mxArray* a,
+                        std::int32_t C, double& scalar);
 
 // The voxel's size along rows, columns and slices, (h_r, h_c, h_s): input
 // `name` as a real double vector (a row or a column) of three positive

@@ -23,11 +23,13 @@ mxArray* outputs_make_image(mwSize M, mwSize N)
     return a;
 }
 
-mxArray* outputs_make_volume(mwSize M, mwSize N, mwSize P)
+mxArray* outputs_make_array(mwSize M, mwSize N, mwSize K)
 {
+    if (K == 1)
+        return outputs_make_image(M, N);
     // Some hosts declare dims without const.
-    mwSize dims[3] = {M, N, P};
-    mxArray* a = mxCreateUninitNumericArray(P == 1 ? 2 : 3, dims, mxDOUBLE_CLASS, mxREAL);
+    mwSize dims[3] = {M, N, K};
+    mxArray* a = mxCreateUninitNumericArray(3, dims, mxDOUBLE_CLASS, mxREAL);
     if (a != nullptr)
         advise_huge_pages(mxGetPr(a), sizeof(double) * mxGetNumberOfElements(a));
     return a;

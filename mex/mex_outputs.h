@@ -14,9 +14,9 @@
 // solver first writes it. nullptr when it cannot be made.
 mxArray* outputs_make_image(mwSize M, mwSize N);
 
-// The same for an M x N x P volume: a 2-D output when P is 1, as a host
+// The same for an M x N x K array: a 2-D output when K is 1, as a host
 // makes of an M x N x 1 array.
-mxArray* outputs_make_volume(mwSize M, mwSize N, mwSize P);
+mxArray* outputs_make_array(mwSize M, mwSize N, mwSize K);
 
 // Raises "<module>:outOfMemory": outputs of `doubles` doubles cannot be had.
 [[noreturn]] void outputs_fail_no_room(const char* module, std::size_t doubles);
