@@ -1,6 +1,7 @@
 // calmpix on the embedded host: the module file is loaded and called as a
 // real host calls it, and its outputs are compared bit for bit with direct
-// calls of solve_denoise.
+// calls of solve_denoise, and of solve_denoise_channels for images of
+// several channels.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "tests/modules/support/test_values.h"
 #include "tests/support/bits.h"
 #include "tests/support/sigint.h"
+#include "tv/solve_channels.h"
 #include "tv/solve_denoise.h"
 
 namespace {
@@ -60,6 +62,40 @@ solve_result direct(const std::vector<double>& f, std::int32_t M, std::int32_t N
     return d;
 }
 
+// An M x N x C image: channel c is a test image of its own.
+std::vector<double> colour_image(std::int32_t M, std::int32_t N, std::int32_t C)
+{
+    std::vector<double> f;
+    for (std::int32_t c = 0; c < C; ++c) {
+        const std::vector<double> plane =
+            textured_image(M, N, 12345u + 977u * static_cast<std::uint32_t>(c), 7, 8.0);
+        f.insert(f.end(), plane.begin(), plane.end());
+    }
+    return f;
+}
+
+std::vector<mxArray*> make_colour_inputs(const std::vector<double>& f, std::int32_t M,
+                                         std::int32_t N, std::int32_t C, const calmpix_args& a)
+{
+    std::vector<mxArray*> inputs = make_inputs({}, 0, 0, a);
+    mex_host_destroy(inputs[IN_F]);
+    const mwSize dims[] = {static_cast<mwSize>(M), static_cast<mwSize>(N),
+                           static_cast<mwSize>(C)};
+    inputs[IN_F] = mex_host_double_nd(dims, 3, f.data());
+    return inputs;
+}
+
+solve_result direct_channels(const std::vector<double>& f, std::int32_t M, std::int32_t N,
+                             std::int32_t C, const calmpix_args& a, weight_schedule schedule)
+{
+    solve_result d{std::vector<double>(f.size()), -1.0, -1.0};
+    EXPECT_EQ(solve_denoise_channels(d.u.data(), f.data(), a.alpha, a.tol, a.L, a.eps, M, N, C,
+                                     static_cast<std::int32_t>(a.max_iter), d.iterations,
+                                     d.gap, schedule),
+              solve_ok);
+    return d;
+}
+
 }  // namespace
 
 TEST(Calmpix, WrongInputCountPrintsFlushesAndCreatesNothing)
@@ -101,6 +137,47 @@ TEST(Calmpix, EveryShapeMatchesTheDirectSolve)
         expect_solve_outputs(r, M, N, direct(f, M, N, usual, 40, schedule_quadratic));
         destroy_outputs(r);
         destroy_all(inputs);
+    }
+}
+
+// A third dimension holds channels, coupled in each pixel's TV term; u
+// has f's shape. A trailing dimension of 1 is no dimension to a host, so
+// M x N x 1 is the grey image.
+TEST(Calmpix, ImagesOfSeveralChannelsMatchTheDirectSolve)
+{
+    const std::int32_t shapes[][3] = {{9, 11, 3}, {2, 2, 2}, {1, 9, 3}, {9, 1, 2},
+                                      {12, 7, 5}, {0, 3, 3}, {3, 4, 0}, {9, 11, 1}};
+    for (const auto& shape : shapes) {
+        const std::int32_t M = shape[0], N = shape[1], C = shape[2];
+        SCOPED_TRACE(std::to_string(M) + "x" + std::to_string(N) + "x" + std::to_string(C));
+        const std::vector<double> f = colour_image(M, N, C);
+        for (const double schedule : {1.0, 0.0}) {
+            calmpix_args a = usual;
+            a.schedule = schedule;
+            const std::vector<mxArray*> inputs = make_colour_inputs(f, M, N, C, a);
+            const int live_before = mex_host_live_arrays();
+            mex_call_result r = checked_call(calmpix(), 3, inputs);
+            const solve_result d = direct_channels(
+                f, M, N, C, a, schedule == 1.0 ? schedule_quadratic : schedule_linear);
+            expect_solve_outputs(r, M, N * C, d);
+            ASSERT_FALSE(r.raised);
+            const mxArray* u = r.outputs[0];
+            EXPECT_EQ(mxGetNumberOfDimensions(u), C == 1 ? 2u : 3u);
+            if (C != 1) {
+                EXPECT_EQ(mxGetDimensions(u)[2], static_cast<mwSize>(C));
+            }
+            if (M * N >= 50) {  // smaller balls hold the channels' means
+                EXPECT_GT(d.iterations, 0.0);
+            }
+            if (C == 1) {
+                const solve_result grey =
+                    direct(f, M, N, a, 40, a.schedule == 1.0 ? schedule_quadratic : schedule_linear);
+                EXPECT_TRUE(same_bits(mxGetPr(u), grey.u.data(), grey.u.size()));
+            }
+            destroy_outputs(r);
+            EXPECT_EQ(mex_host_live_arrays(), live_before);
+            destroy_all(inputs);
+        }
     }
 }
 
@@ -179,13 +256,29 @@ mxArray* single_f() { return mex_host_array(mxSINGLE_CLASS, 4, 3, mxREAL); }
 mxArray* logical_f() { return mex_host_array(mxLOGICAL_CLASS, 4, 3, mxREAL); }
 mxArray* complex_f() { return mex_host_array(mxDOUBLE_CLASS, 4, 3, mxCOMPLEX); }
 mxArray* sparse_f() { return mex_host_sparse(4, 3); }
-mxArray* cube_f()
+mxArray* four_d_f()
 {
-    const mwSize dims[] = {4, 3, 2};
-    return mex_host_array_nd(mxDOUBLE_CLASS, dims, 3);
+    const mwSize dims[] = {4, 3, 3, 2};
+    return mex_host_array_nd(mxDOUBLE_CLASS, dims, 4);
+}
+mxArray* uint8_colour_f()
+{
+    const mwSize dims[] = {4, 3, 3};
+    return mex_host_array_nd(mxUINT8_CLASS, dims, 3);
+}
+// 2^31 elements of colour, and channels beyond a 32-bit count.
+mxArray* big_colour_f()
+{
+    const mwSize dims[] = {1024, 1024, 2048};
+    return mex_host_unbacked_nd(dims, 3);
+}
+mxArray* many_channels_f()
+{
+    const mwSize dims[] = {1, 1, 2147483648u};
+    return mex_host_unbacked_nd(dims, 3);
 }
 
-const std::string bad_matrix = "calmpix: input f must be a real double matrix, but ";
+const std::string bad_matrix = "calmpix: input f must be a real double 2-D or 3-D array, but ";
 std::string bad_scalar(const char* name)
 {
     return std::string("calmpix: input ") + name + " must be a real numeric scalar, but ";
@@ -204,13 +297,18 @@ const bad_case bad_cases[] = {
     {IN_F, logical_f, "calmpix:badInput", bad_matrix + "a logical array was given"},
     {IN_F, complex_f, "calmpix:badInput", bad_matrix + "a complex double array was given"},
     {IN_F, sparse_f, "calmpix:badInput", bad_matrix + "a sparse double array was given"},
-    {IN_F, cube_f, "calmpix:badInput", bad_matrix + "a 3-D double array was given"},
+    {IN_F, four_d_f, "calmpix:badInput", bad_matrix + "a 4-D double array was given"},
+    {IN_F, uint8_colour_f, "calmpix:badInput", bad_matrix + "a 3-D uint8 array was given"},
     {IN_F, cell_1x1, "calmpix:badInput", bad_matrix + "a cell array was given"},
     {IN_F, struct_1x1, "calmpix:badInput", bad_matrix + "a struct array was given"},
     {IN_F, wide_shape, "calmpix:tooLarge",
      "calmpix: input f is 1x2147483648, but at most 2147483647 rows, columns and elements are supported"},
     {IN_F, big_shape, "calmpix:tooLarge",
      "calmpix: input f is 65536x32768, but at most 2147483647 rows, columns and elements are supported"},
+    {IN_F, big_colour_f, "calmpix:tooLarge",
+     "calmpix: input f is 1024x1024x2048, but at most 2147483647 rows, columns, channels and elements are supported"},
+    {IN_F, many_channels_f, "calmpix:tooLarge",
+     "calmpix: input f is 1x1x2147483648, but at most 2147483647 rows, columns, channels and elements are supported"},
     {IN_ALPHA, empty_double, "calmpix:badInput", bad_scalar("alpha") + "an empty double array was given"},
     {IN_TOL, complex_scalar, "calmpix:badInput", bad_scalar("tol") + "a complex double array was given"},
     {IN_L, char_scalar, "calmpix:badInput", bad_scalar("L") + "a char array was given"},
@@ -222,25 +320,28 @@ const bad_case bad_cases[] = {
 }  // namespace
 
 // Also with f an array whose data the host cannot make (as Octave may not
-// for a range): every input is checked before any data is asked for.
+// for a range), grey or of three channels: every input is checked before
+// any data is asked for.
 TEST(Calmpix, BadInputsRaiseTheirIdentifierAndLeaveEverythingAsItWas)
 {
     const std::int32_t M = 4, N = 3;
     const std::vector<double> f = test_image(M, N);
-    for (const bool f_without_data : {false, true})
+    for (const mwSize f_without_data : {0, 1, 3})
     for (const bad_case& c : bad_cases) {
-        if (f_without_data && c.slot == IN_F)
+        if (f_without_data != 0 && c.slot == IN_F)
             continue;
-        SCOPED_TRACE(c.message + (f_without_data ? " (f without data)" : ""));
+        SCOPED_TRACE(c.message + " (f without data, channels: " +
+                     std::to_string(f_without_data) + ")");
         std::vector<mxArray*> inputs = make_inputs(f, M, N, usual);
         mex_host_destroy(inputs[static_cast<std::size_t>(c.slot)]);
         inputs[static_cast<std::size_t>(c.slot)] = c.make();
-        if (f_without_data) {
+        if (f_without_data != 0) {
             mex_host_destroy(inputs[IN_F]);
-            inputs[IN_F] = mex_host_unbacked(M, N);
+            const mwSize dims[] = {M, N, f_without_data};
+            inputs[IN_F] = mex_host_unbacked_nd(dims, 3);
         }
         expect_refused(calmpix(), 3, inputs, c.id, c.message, "|F|");
-        if (c.slot != IN_F && !f_without_data) {
+        if (c.slot != IN_F && f_without_data == 0) {
             EXPECT_TRUE(same_bits(mxGetPr(inputs[IN_F]), f.data(), f.size()));
         }
         const double scalars[] = {usual.alpha, usual.tol, usual.L, usual.eps, usual.max_iter,

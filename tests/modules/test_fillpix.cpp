@@ -1,7 +1,8 @@
 // fillpix on the embedded host: the module file is loaded and called as a
 // real host calls it, and its outputs are compared bit for bit with direct
-// calls of the two inpainting solvers. Every call must leave all its inputs
-// as they were, byte for byte.
+// calls of the two inpainting solvers (of their multichannel forms for
+// images of several channels). Every call must leave all its inputs as they
+// were, byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <initializer_list>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/embedded_host/mex_host.h"
@@ -18,6 +20,7 @@
 #include "tests/modules/support/test_values.h"
 #include "tests/support/bits.h"
 #include "tests/support/sigint.h"
+#include "tv/solve_channels.h"
 #include "tv/solve_inpaint_balls.h"
 #include "tv/solve_inpaint_fixed.h"
 
@@ -65,10 +68,12 @@ solver_kind solver_for(double data_radius)
 
 using index_list = std::vector<std::int32_t>;  // 1-based, as the host passes them
 
+// f holds C channels of M x N pixels; the lists name pixels.
 struct problem {
     std::int32_t M, N;
     std::vector<double> f;
     index_list region, data;
+    std::int32_t C = 1;
 };
 
 std::vector<double> test_image(std::int32_t M, std::int32_t N)
@@ -89,6 +94,21 @@ problem block_problem(std::int32_t M, std::int32_t N, bool overlap)
         }
     if (overlap && !pb.region.empty())
         pb.data.push_back(pb.region.front());
+    return pb;
+}
+
+// block_problem's lists for an image of C channels, each a test image of
+// its own.
+problem colour_block_problem(std::int32_t M, std::int32_t N, std::int32_t C, bool overlap)
+{
+    problem pb = block_problem(M, N, overlap);
+    pb.C = C;
+    pb.f.clear();
+    for (std::int32_t c = 0; c < C; ++c) {
+        const std::vector<double> plane =
+            textured_image(M, N, 4711u + 313u * static_cast<std::uint32_t>(c), 7, 8.0);
+        pb.f.insert(pb.f.end(), plane.begin(), plane.end());
+    }
     return pb;
 }
 
@@ -133,10 +153,17 @@ mxArray* list_array(const index_list& v, list_class cls, list_shape shape = colu
     return mex_host_double(rows, cols, values.data());
 }
 
+mxArray* image_array(const problem& pb)
+{
+    const mwSize dims[] = {static_cast<mwSize>(pb.M), static_cast<mwSize>(pb.N),
+                           static_cast<mwSize>(pb.C)};
+    return mex_host_double_nd(dims, 3, pb.f.data());
+}
+
 std::vector<mxArray*> make_inputs(const problem& pb, mxArray* region, mxArray* data,
                                   const fillpix_args& a)
 {
-    return {mex_host_double(static_cast<mwSize>(pb.M), static_cast<mwSize>(pb.N), pb.f.data()),
+    return {image_array(pb),
             region,
             data,
             mex_host_scalar(a.data_radius),
@@ -185,16 +212,31 @@ index_list zero_based(const index_list& v)
     return out;
 }
 
+// With several channels the multichannel solvers, with `centre` (C
+// values) or, when it is empty, a.region_centre in every channel.
 solve_result direct(const problem& pb, const fillpix_args& a, std::int32_t max_iter,
-                    solver_kind kind)
+                    solver_kind kind, std::vector<double> centre = {})
 {
     const index_list region = zero_based(pb.region);
     const index_list data = zero_based(pb.data);
     const auto n_region = static_cast<std::int32_t>(region.size());
     const auto n_data = static_cast<std::int32_t>(data.size());
     solve_result d{std::vector<double>(pb.f.size()), -1.0, -1.0};
+    if (centre.empty())
+        centre.assign(static_cast<std::size_t>(pb.C > 0 ? pb.C : 1), a.region_centre);
     const solve_status status =
-        kind == fixed_data
+        pb.C != 1
+            ? (kind == fixed_data
+                   ? solve_inpaint_fixed_channels(d.u.data(), pb.f.data(), region.data(),
+                                                  data.data(), a.region_radius, centre.data(),
+                                                  a.tol, a.L, a.eps, pb.M, pb.N, pb.C, n_region,
+                                                  n_data, max_iter, d.iterations, d.gap)
+                   : solve_inpaint_balls_channels(d.u.data(), pb.f.data(), region.data(),
+                                                  data.data(), a.data_radius, a.region_radius,
+                                                  centre.data(), a.tol, a.L, a.eps, pb.M, pb.N,
+                                                  pb.C, n_region, n_data, max_iter,
+                                                  d.iterations, d.gap))
+        : kind == fixed_data
             ? solve_inpaint_fixed(d.u.data(), pb.f.data(), region.data(), data.data(),
                                   a.region_radius, a.region_centre, a.tol, a.L, a.eps, pb.M,
                                   pb.N, n_region, n_data, max_iter, d.iterations, d.gap)
@@ -206,9 +248,10 @@ solve_result direct(const problem& pb, const fillpix_args& a, std::int32_t max_i
     return d;
 }
 
-solve_result direct(const problem& pb, const fillpix_args& a)
+solve_result direct(const problem& pb, const fillpix_args& a, std::vector<double> centre = {})
 {
-    return direct(pb, a, static_cast<std::int32_t>(a.max_iter), solver_for(a.data_radius));
+    return direct(pb, a, static_cast<std::int32_t>(a.max_iter), solver_for(a.data_radius),
+                  std::move(centre));
 }
 
 // Calls the module with these inputs and checks its outputs against `d`.
@@ -216,7 +259,7 @@ void expect_solve(mex_entry entry, const problem& pb, const std::vector<mxArray*
                   const solve_result& d)
 {
     mex_call_result r = checked_call(entry, 3, inputs);
-    expect_solve_outputs(r, pb.M, pb.N, d);
+    expect_solve_outputs(r, pb.M, pb.N * pb.C, d);
     destroy_outputs(r);
 }
 
@@ -361,6 +404,61 @@ TEST(Fillpix, OutputCountsTakeOnlyWhatTheHostHasRoomFor)
     }
 }
 
+// A third dimension holds channels: the lists name pixels, each in every
+// channel; region_centre is one value for every channel or one per channel,
+// in any shape. With fixed data only the region changes, in every channel.
+TEST(Fillpix, ImagesOfSeveralChannelsMatchTheDirectSolve)
+{
+    const std::int32_t shapes[][3] = {{9, 8, 3}, {7, 6, 2}, {1, 10, 3}, {6, 5, 5},
+                                      {9, 8, 1}, {0, 3, 3}, {4, 5, 0}};
+    for (const auto& shape : shapes)
+        for (double data_radius : {0.0, moving}) {
+            const std::int32_t M = shape[0], N = shape[1], C = shape[2];
+            SCOPED_TRACE(std::to_string(M) + "x" + std::to_string(N) + "x" +
+                         std::to_string(C) + " radius " + std::to_string(data_radius));
+            const problem pb = colour_block_problem(M, N, C, false);
+            const fillpix_args a = with_data_radius(data_radius);
+            std::vector<double> centre;
+            for (std::int32_t c = 0; c < C; ++c)
+                centre.push_back(0.25 + 0.125 * c);
+            const solve_result same_centre = direct(pb, a);
+            const solve_result own_centres = direct(pb, a, centre);
+            if (C == 1) {
+                const problem grey = block_problem(M, N, false);
+                ASSERT_TRUE(same_bits(grey.f, pb.f));
+                EXPECT_TRUE(same_bits(same_centre.u, direct(grey, a).u));
+            }
+            if (M > 1 && N > 1 && C > 0) {
+                EXPECT_GT(same_centre.iterations, 0.0);
+            }
+            if (data_radius == 0.0) {
+                std::vector<double> outside(pb.f);
+                std::vector<double> u_outside(same_centre.u);
+                for (std::int32_t c = 0; c < C; ++c)
+                    for (std::int32_t p : pb.region) {
+                        const std::size_t k = static_cast<std::size_t>(c) * M * N + p - 1;
+                        outside[k] = u_outside[k] = 0.0;
+                    }
+                EXPECT_TRUE(same_bits(u_outside, outside));
+            }
+
+            std::vector<mxArray*> inputs = make_inputs(pb, a);
+            expect_solve(fillpix(), pb, inputs, same_centre);
+            // The centre as a row, a column and an array of C values.
+            const mwSize shapes_of_centre[][3] = {{1, static_cast<mwSize>(C), 1},
+                                                  {static_cast<mwSize>(C), 1, 1},
+                                                  {1, 1, static_cast<mwSize>(C)}};
+            for (const auto& dims : shapes_of_centre) {
+                if (C < 2)
+                    break;
+                mex_host_destroy(inputs[IN_REGION_CENTRE]);
+                inputs[IN_REGION_CENTRE] = mex_host_double_nd(dims, 3, centre.data());
+                expect_solve(fillpix(), pb, inputs, own_centres);
+            }
+            destroy_all(inputs);
+        }
+}
+
 namespace {
 
 // Bad inputs for a 4 x 5 image (20 pixels) whose lists are otherwise good.
@@ -421,11 +519,17 @@ mxArray* long_list() { return mex_host_unbacked(1, 2147483648u); }
 
 mxArray* uint8_f() { return mex_host_array(mxUINT8_CLASS, 4, 5, mxREAL); }
 mxArray* complex_f() { return mex_host_array(mxDOUBLE_CLASS, 4, 5, mxCOMPLEX); }
-mxArray* cube_f()
+mxArray* four_d_f()
 {
-    const mwSize dims[] = {4, 5, 2};
-    return mex_host_array_nd(mxDOUBLE_CLASS, dims, 3);
+    const mwSize dims[] = {4, 5, 3, 2};
+    return mex_host_array_nd(mxDOUBLE_CLASS, dims, 4);
 }
+mxArray* big_colour_f()
+{
+    const mwSize dims[] = {1024, 1024, 2048};
+    return mex_host_unbacked_nd(dims, 3);
+}
+mxArray* centre_pair() { return double_entries({0.25, 0.5}); }
 
 std::string entry_error(const char* name, const char* position_and_value)
 {
@@ -489,11 +593,16 @@ const bad_case bad_cases[] = {
     {IN_DATA_IDX, long_list, "fillpix:tooLarge",
      "fillpix: input data_idx has 2147483648 entries, but at most 2147483647 are supported"},
     {IN_F, uint8_f, "fillpix:badInput",
-     "fillpix: input f must be a real double matrix, but a uint8 array was given"},
+     "fillpix: input f must be a real double 2-D or 3-D array, but a uint8 array was given"},
     {IN_F, complex_f, "fillpix:badInput",
-     "fillpix: input f must be a real double matrix, but a complex double array was given"},
-    {IN_F, cube_f, "fillpix:badInput",
-     "fillpix: input f must be a real double matrix, but a 3-D double array was given"},
+     "fillpix: input f must be a real double 2-D or 3-D array, but a complex double array "
+     "was given"},
+    {IN_F, four_d_f, "fillpix:badInput",
+     "fillpix: input f must be a real double 2-D or 3-D array, but a 4-D double array was "
+     "given"},
+    {IN_F, big_colour_f, "fillpix:tooLarge",
+     "fillpix: input f is 1024x1024x2048, but at most 2147483647 rows, columns, channels and "
+     "elements are supported"},
     {IN_F, big_shape, "fillpix:tooLarge",
      "fillpix: input f is 65536x32768, but at most 2147483647 rows, columns and elements are "
      "supported"},
@@ -503,6 +612,9 @@ const bad_case bad_cases[] = {
      scalar_error("region_radius", "a complex double array")},
     {IN_REGION_CENTRE, char_scalar, "fillpix:badInput",
      scalar_error("region_centre", "a char array")},
+    {IN_REGION_CENTRE, centre_pair, "fillpix:badInput",
+     "fillpix: input region_centre has 2 elements, but the image has one channel, so it must "
+     "be a scalar"},
     {IN_TOL, cell_1x1, "fillpix:badInput", scalar_error("tol", "a cell array")},
     {IN_L, sparse_scalar, "fillpix:badInput", scalar_error("L", "a sparse double array")},
     {IN_EPS, struct_1x1, "fillpix:badInput", scalar_error("eps", "a struct array")},
@@ -540,6 +652,89 @@ TEST(Fillpix, BadInputsRaiseTheirIdentifierAndLeaveEverythingAsItWas)
                 }
                 destroy_all(inputs);
             }
+}
+
+namespace {
+
+// Bad inputs for a 4 x 5 x 3 image (20 pixels, 3 channels) whose other
+// inputs are good.
+mxArray* centre_of(mxClassID class_id, mxComplexity complexity)
+{
+    return mex_host_array(class_id, 1, 3, complexity);
+}
+mxArray* uint8_centre() { return centre_of(mxUINT8_CLASS, mxREAL); }
+mxArray* single_centre() { return centre_of(mxSINGLE_CLASS, mxREAL); }
+mxArray* complex_centre() { return centre_of(mxDOUBLE_CLASS, mxCOMPLEX); }
+mxArray* sparse_centre() { return mex_host_sparse(1, 3); }
+mxArray* four_centres() { return double_entries({0.1, 0.2, 0.3, 0.4}); }
+mxArray* uint8_colour_f()
+{
+    const mwSize dims[] = {4, 5, 3};
+    return mex_host_array_nd(mxUINT8_CLASS, dims, 3);
+}
+
+std::string centre_class_error(const char* given)
+{
+    return std::string("fillpix: input region_centre must be a real numeric scalar or a real "
+                       "double array of 3 values, one per channel, but ") +
+           given + " was given";
+}
+std::string centre_count_error(const char* count)
+{
+    return std::string("fillpix: input region_centre has ") + count +
+           " elements, but the image has 3 channels, so it must have 1 (the same value in "
+           "every channel) or 3 (one per channel)";
+}
+
+const bad_case colour_bad_cases[] = {
+    {IN_REGION_CENTRE, centre_pair, "fillpix:badInput", centre_count_error("2")},
+    {IN_REGION_CENTRE, four_centres, "fillpix:badInput", centre_count_error("4")},
+    {IN_REGION_CENTRE, empty_double, "fillpix:badInput", centre_count_error("0")},
+    {IN_REGION_CENTRE, uint8_centre, "fillpix:badInput", centre_class_error("a uint8 array")},
+    {IN_REGION_CENTRE, single_centre, "fillpix:badInput", centre_class_error("a single array")},
+    {IN_REGION_CENTRE, complex_centre, "fillpix:badInput",
+     centre_class_error("a complex double array")},
+    {IN_REGION_CENTRE, sparse_centre, "fillpix:badInput",
+     centre_class_error("a sparse double array")},
+    {IN_REGION_CENTRE, char_scalar, "fillpix:badInput",
+     scalar_error("region_centre", "a char array")},
+    // The lists name pixels, not entries of all channels.
+    {IN_REGION_IDX, int32_beyond, "fillpix:badIndex", entry_error("region_idx", "(3) is 21")},
+    {IN_DATA_IDX, double_beyond, "fillpix:badIndex", entry_error("data_idx", "(2) is 21")},
+    {IN_F, uint8_colour_f, "fillpix:badInput",
+     "fillpix: input f must be a real double 2-D or 3-D array, but a 3-D uint8 array was "
+     "given"},
+};
+
+}  // namespace
+
+TEST(Fillpix, BadInputsWithSeveralChannelsRaiseTheirIdentifier)
+{
+    const problem pb = colour_block_problem(4, 5, 3, false);
+    for (const mex_entry entry : {fillpix(), scarce().entry})
+        for (double data_radius : {0.0, moving})
+            for (const bool f_without_data : {false, true})
+                for (const bad_case& c : colour_bad_cases) {
+                    if (f_without_data && c.slot == IN_F)
+                        continue;
+                    SCOPED_TRACE(std::to_string(data_radius) + " " + c.message +
+                                 (f_without_data ? " (f without data)" : ""));
+                    std::vector<mxArray*> inputs =
+                        make_inputs(pb, with_data_radius(data_radius));
+                    mex_host_destroy(inputs[static_cast<std::size_t>(c.slot)]);
+                    inputs[static_cast<std::size_t>(c.slot)] = c.make();
+                    if (f_without_data) {
+                        mex_host_destroy(inputs[IN_F]);
+                        const mwSize dims[] = {4, 5, 3};
+                        inputs[IN_F] = mex_host_unbacked_nd(dims, 3);
+                    }
+                    expect_refused(entry, 3, inputs, c.id, c.message, "|F|");
+                    if (entry == scarce().entry) {
+                        EXPECT_EQ(scarce().storage.live_gateway(), 0);
+                        EXPECT_EQ(scarce().storage.live_work(), 0);
+                    }
+                    destroy_all(inputs);
+                }
 }
 
 TEST(Fillpix, APixelInNeitherListIsRefusedWhenTheDataMayMove)
@@ -602,17 +797,19 @@ TEST(Fillpix, AnImageWithoutPixelsRefusesEveryListEntry)
             }
 }
 
+// Also the copies of a scalar region_centre in every channel.
 TEST(Fillpix, TheGatewaysOwnListsAreReleasedAfterEverySolve)
 {
     const scarce_module& s = scarce();
     ASSERT_NE(s.storage.fail_from, nullptr);
     s.storage.fail_from(0, 0);
-    const problem pb = block_problem(8, 6, true);
+    for (const problem& pb : {block_problem(8, 6, true), colour_block_problem(8, 6, 3, true)})
     for (double data_radius : {0.0, moving}) {
         const fillpix_args a = with_data_radius(data_radius);
         const solve_result d = direct(pb, a);
         for (int nlhs : {0, 1, 3}) {
-            SCOPED_TRACE(std::to_string(data_radius) + " nlhs " + std::to_string(nlhs));
+            SCOPED_TRACE(std::to_string(pb.C) + " channels, " + std::to_string(data_radius) +
+                         " nlhs " + std::to_string(nlhs));
             const std::vector<mxArray*> inputs = make_inputs(pb, a);
             mex_call_result r = checked_call(s.entry, nlhs, inputs);
             EXPECT_FALSE(r.raised);
@@ -665,11 +862,43 @@ TEST(Fillpix, NoStorageRaisesOutOfMemoryAndReleasesEverything)
         destroy_all(inputs);
     }
 
+    // With several channels a scalar region_centre is copied into every
+    // channel: the gateway's last request, after the lists.
+    const problem colour = colour_block_problem(6, 5, 3, false);
+    const std::string for_colour_outputs =
+        "fillpix: not enough memory for the outputs: they take 92 doubles (0 MiB)";
+    const struct {
+        double data_radius;
+        int gateway_nth;
+        int made;
+        const std::string* message;
+    } colour_cases[] = {
+        {0.0, 1, 0, &for_colour_outputs}, {0.0, 4, 3, &for_solve},
+        {moving, 2, 0, &for_colour_outputs}, {moving, 5, 3, &for_solve},
+    };
+    for (const auto& c : colour_cases) {
+        SCOPED_TRACE(std::to_string(c.data_radius) + " colour, gateway " +
+                     std::to_string(c.gateway_nth));
+        const std::vector<mxArray*> inputs =
+            make_inputs(colour, with_data_radius(c.data_radius));
+        const int live_before = mex_host_live_arrays();
+        s.storage.fail_from(0, c.gateway_nth);
+        mex_call_result r = checked_call(s.entry, 3, inputs);
+        s.storage.fail_from(0, 0);
+        expect_out_of_memory(r, "fillpix", *c.message, c.made);
+        EXPECT_EQ(mex_host_live_arrays(), live_before);
+        EXPECT_EQ(s.storage.live_gateway(), 0);
+        EXPECT_EQ(s.storage.live_work(), 0);
+        destroy_all(inputs);
+    }
+
     // With storage back, the same module solves as usual.
-    const fillpix_args a = with_data_radius(moving);
-    const std::vector<mxArray*> inputs = make_inputs(pb, a);
-    expect_solve(s.entry, pb, inputs, direct(pb, a));
-    destroy_all(inputs);
+    for (const problem* p : {&pb, &colour}) {
+        const fillpix_args a = with_data_radius(moving);
+        const std::vector<mxArray*> inputs = make_inputs(*p, a);
+        expect_solve(s.entry, *p, inputs, direct(*p, a));
+        destroy_all(inputs);
+    }
 }
 
 // A solve that would never end on its own (tol = -Inf, no cap to speak of)

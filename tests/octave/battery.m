@@ -41,6 +41,9 @@ lam = linspace(-1, 2, 12);
 
 calmpix_good = {f, 1.5, 1e-9, 8, 0.05, 20, 1};
 fillpix_good = {f, region, data, 0, 2, 0.5, 1e-9, 8, 0.05, 20};
+rgb = cat(3, f, 1 - f, f / 2);
+calmpix_colour = {rgb, 1.5, 1e-9, 8, 0.05, 20, 1};
+fillpix_colour = {rgb, region, data, 0, 2, [0.5 0.4 0.3], 1e-9, 8, 0.05, 20};
 ballstep_good = {g, lam, 0.5};
 v = reshape(f, 3, 5, 2);   % the same 30 values as a volume
 calmpix3_good = {v, 1.5, 1e-9, 12, 0.05, 20, 1, [1 1 2]};
@@ -48,6 +51,12 @@ fillpix3_good = {v, region, data, 0, 2, 0.5, 1e-9, 12, 0.05, 20, [1 1 2]};
 
 not_a_matrix = {uint8(f), single(f), int32(f), f + 1i, sparse(f), {f}, struct("a", f), ...
                 ones(2, 2, 2), f > 0.5, "abc", @sin, zeros(0, 2^31)};
+% calmpix and fillpix take a third dimension: channels.
+not_an_image = {uint8(f), single(f), f + 1i, sparse(f), {f}, ones(2, 2, 2, 2), uint8(rgb), ...
+                single(rgb), rgb + 1i, f > 0.5, "abc", @sin, zeros(0, 2^31), ...
+                zeros(0, 1, 2^31)};
+not_a_centre = {[0.5 0.4], [0.5 0.4 0.3 0.2], [], uint8([1 2 3]), single([0.5 0.4 0.3]), ...
+                [0.5 0.4 0.3] + 1i, sparse([0.5 0.4 0.3]), {0.5}, "abc"};
 not_a_scalar = {[], zeros(1, 0), "a", {1}, struct("a", 1), 1 + 2i, sparse(1), @sin, ...
                 int8([]), single([])};
 not_a_list = {int32(0), int32(31), int32(-1), intmin("int32"), intmax("int32"), 1.5, NaN, ...
@@ -64,14 +73,17 @@ not_lam = {lam(1:11), lam + 1i, int32(lam), single(lam), sparse(lam), {lam}, [],
 
 % {module, good call, input position, bad values}
 battery = {
-  "calmpix",  calmpix_good,  1, not_a_matrix
+  "calmpix",  calmpix_good,  1, not_an_image
+  "calmpix",  calmpix_colour, 1, not_an_image
   "calmpix",  calmpix_good,  2, not_a_scalar
   "calmpix",  calmpix_good,  3, not_a_scalar
   "calmpix",  calmpix_good,  4, not_a_scalar
   "calmpix",  calmpix_good,  5, not_a_scalar
   "calmpix",  calmpix_good,  6, not_a_scalar
   "calmpix",  calmpix_good,  7, not_a_scalar
-  "fillpix",  fillpix_good,  1, not_a_matrix
+  "fillpix",  fillpix_good,  1, not_an_image
+  "fillpix",  fillpix_colour, 6, not_a_centre
+  "fillpix",  fillpix_colour, 2, not_a_list
   "fillpix",  fillpix_good,  2, not_a_list
   "fillpix",  fillpix_good,  3, not_a_list
   "fillpix",  fillpix_good,  4, not_a_scalar

@@ -38,7 +38,7 @@ check_input_count("calmpix", 7, [0 1 6 8]);
 f = magic(5) / 25;
 good = {f, 1, 1e-6, 8, 0.05, 20, 1};
 [u_good, it_good, gap_good] = calmpix(good{:});
-matrix = "must be a real double matrix, but ";
+matrix = "must be a real double 2-D or 3-D array, but ";
 scalar = "must be a real numeric scalar, but ";
 large = "calmpix: input f is 0x2147483648, but at most 2147483647 rows, columns and elements are supported";
 bad = {
@@ -47,7 +47,7 @@ bad = {
   1, f + 2i,            "badInput", ["calmpix: input f " matrix "a complex double array was given"]
   1, sparse(f),         "badInput", ["calmpix: input f " matrix "a sparse double array was given"]
   1, {f},               "badInput", ["calmpix: input f " matrix "a cell array was given"]
-  1, ones(2, 2, 2),     "badInput", ["calmpix: input f " matrix "a 3-D double array was given"]
+  1, ones(2, 2, 2, 2),  "badInput", ["calmpix: input f " matrix "a 4-D double array was given"]
   1, f > 0.5,           "badInput", ["calmpix: input f " matrix "a logical array was given"]
   1, "abc",             "badInput", ["calmpix: input f " matrix "a char array was given"]
   1, zeros(0, 2^31),    "tooLarge", large

@@ -119,12 +119,13 @@ bad = {
   2, "abc",               "badIndex", ["fillpix: input region_idx" list "a char array was given"]
   3, {1, 2},              "badIndex", ["fillpix: input data_idx" list "a cell array was given"]
   3, int32(1:5),          "uncoveredPixel", unlisted
-  1, uint8(f),            "badInput", "fillpix: input f must be a real double matrix, but a uint8 array was given"
-  1, ones(2, 2, 2),       "badInput", "fillpix: input f must be a real double matrix, but a 3-D double array was given"
+  1, uint8(f),            "badInput", "fillpix: input f must be a real double 2-D or 3-D array, but a uint8 array was given"
+  1, ones(2, 2, 2, 2),    "badInput", "fillpix: input f must be a real double 2-D or 3-D array, but a 4-D double array was given"
   1, zeros(0, 2^31),      "tooLarge", large
   4, [],                  "badInput", ["fillpix: input data_radius" scalar "an empty double array was given"]
   5, 1 + 2i,              "badInput", ["fillpix: input region_radius" scalar "a complex double array was given"]
   6, "a",                 "badInput", ["fillpix: input region_centre" scalar "a char array was given"]
+  6, [0.5 0.4],           "badInput", "fillpix: input region_centre has 2 elements, but the image has one channel, so it must be a scalar"
   7, {1},                 "badInput", ["fillpix: input tol" scalar "a cell array was given"]
   8, sparse(8),           "badInput", ["fillpix: input L" scalar "a sparse double array was given"]
   9, struct("a", 1),      "badInput", ["fillpix: input eps" scalar "a struct array was given"]
