@@ -1,4 +1,4 @@
-%CALMPIX Constrained total-variation denoising of a grey-level image.
+%CALMPIX Constrained total-variation denoising of a grey-level or colour image.
 %   U = CALMPIX(F, ALPHA, TOL, L, EPS, MAX_ITER, SCHEDULE) returns the image
 %   U of least total variation among all images within Euclidean distance
 %   ALPHA of the observed image F: norm(U(:) - F(:)) <= ALPHA.
@@ -16,15 +16,33 @@
 %   column is returned as it is. CALMPIX3 takes every pixel as the base of
 %   a term: on an image it is CALMPIX without that edge effect.
 %
+%   Colour and other multichannel images: an M-by-N-by-C F holds C channels
+%   of one image (C = 3 for RGB). Each term of the total variation then
+%   takes the differences of all channels at its pixel under one root,
+%       sqrt(sum over c of (U(k+1,j,c) - U(k,j,c))^2 + (U(k,j+1,c) - U(k,j,c))^2),
+%   so that an edge costs one term however many channels it crosses, and
+%   the channels keep their edges in one place. Calling CALMPIX once per
+%   channel instead lets each channel place its edges on its own: between
+%   two colours of similar brightness one channel keeps the edge and
+%   another smooths it away, which shows as colour fringes along edges;
+%   coupled, they do not appear, and the error is lower. The parameter
+%   guide is unchanged, with numel(F) = M*N*C: ALPHA is the radius in the
+%   norm of all M*N*C entries, so 0.95*SIGMA*sqrt(numel(F)) still holds;
+%   L = 8/EPS; TOL = numel(F)*EPS/4. For RGB in 0..1 and noise of SIGMA:
+%       u = calmpix(rgb, 0.95*sigma*sqrt(numel(rgb)), numel(rgb)*0.01/4, ...
+%                   8/0.01, 0.01, 500, 1);
+%   CALMPIX3 takes a third dimension as space instead: a volume.
+%
 %   Inputs, all seven required, in this order:
 %     F         the observed image, an M-by-N real double matrix (a row or
-%               a column is allowed), in pixel-value units: 0..1, 0..255 or
-%               whatever the image uses. F is not changed.
+%               a column is allowed), or an M-by-N-by-C array of C channels,
+%               in pixel-value units: 0..1, 0..255 or whatever the image
+%               uses. F is not changed.
 %     ALPHA     radius of the ball around F, in the Euclidean norm of the
-%               whole image taken as one vector, in pixel-value units. For
-%               Gaussian noise of standard deviation SIGMA, about
-%               0.95*SIGMA*sqrt(numel(F)) (the discrepancy principle, see
-%               PIXTV_DEMO).
+%               whole image (all channels) taken as one vector, in
+%               pixel-value units. For Gaussian noise of standard deviation
+%               SIGMA, about 0.95*SIGMA*sqrt(numel(F)) (the discrepancy
+%               principle, see PIXTV_DEMO).
 %     TOL       the solve stops once GAP is below TOL. Units of total
 %               variation (pixel-value differences summed over the image).
 %               The smoothing keeps GAP above a floor of at most
@@ -54,7 +72,7 @@
 %   or less gives a meaningless U; a NaN TOL runs the solve to MAX_ITER.
 %
 %   Outputs:
-%     U           the restored image, M-by-N like F, in F's units.
+%     U           the restored image, of F's size, in F's units.
 %     ITERATIONS  the number of completed iterations (a double).
 %     GAP         the last duality gap: the total variation of the last
 %                 evaluated iterate minus a lower bound of the least total
@@ -89,11 +107,13 @@
 %   after each call ends the loop, as in the example below.
 %
 %   Errors (nothing is assigned and the inputs are unchanged):
-%     calmpix:badInput     F is not a real double matrix (single, integer,
-%                          complex, sparse, logical, text, cell, struct or
-%                          N-D), or a scalar input is empty, complex,
-%                          sparse, text, cell or struct.
-%     calmpix:tooLarge     F has more than 2^31-1 rows, columns or elements
+%     calmpix:badInput     F is not a real double 2-D or 3-D array (single,
+%                          integer, complex, sparse, logical, text, cell,
+%                          struct or of more than three dimensions), or a
+%                          scalar input is empty, complex, sparse, text,
+%                          cell or struct.
+%     calmpix:tooLarge     F has more than 2^31-1 rows, columns, channels or
+%                          elements
 %                          (told by the size alone: a range such as 1:3e9
 %                          is refused before Octave makes it).
 %     calmpix:outOfMemory  the outputs or the work storage (a few images
@@ -153,5 +173,16 @@
 %!   [u, it, gap] = calmpix(f, 2 * r, 1e-6, 8 / 0.05, 0.05, 200, schedule);
 %!   assert(all(u(:) == u(1)) && abs(u(1) - mean(f(:))) < 1e-12 && it == 0 && gap == 0);
 %! end
+%!test
+%! % Colour: U has F's size; a ball that holds the image of each channel's
+%! % mean gives that image at once.
+%! rgb = cat(3, f, 1 - f, f / 2);
+%! [u, it] = calmpix(rgb, 1, 1e-6, 8 / 0.05, 0.05, 200, 1);
+%! assert(size(u), size(rgb));
+%! assert(norm(u(:) - rgb(:)) <= 1 + 1e-12 && it > 0);
+%! c = cat(3, ones(8, 9), 2 * ones(8, 9), 3 * ones(8, 9));
+%! [u, it] = calmpix(c, 1, 1e-6, 8 / 0.05, 0.05, 100, 1);
+%! assert(isequal(u, c) && it == 0);
 %!error id=calmpix:badInput calmpix(single(f), 1, 1e-6, 8, 0.05, 10, 1)
+%!error id=calmpix:badInput calmpix(ones(2, 2, 3, 2), 1, 1e-6, 8, 0.05, 10, 1)
 %!error id=calmpix:badInput calmpix(f, [], 1e-6, 8, 0.05, 10, 1)

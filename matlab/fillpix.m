@@ -1,4 +1,4 @@
-%FILLPIX Total-variation inpainting of a region of a grey-level image.
+%FILLPIX Total-variation inpainting of a region of a grey-level or colour image.
 %   U = FILLPIX(F, REGION_IDX, DATA_IDX, DATA_RADIUS, REGION_RADIUS,
 %               REGION_CENTRE, TOL, L, EPS, MAX_ITER)
 %   fills in the pixels of F listed in REGION_IDX with the image U of least
@@ -20,15 +20,32 @@
 %   are smoothed less than the rest; FILLPIX3 takes every pixel as the base
 %   of a term, without that edge effect, and fills in volumes too.
 %
+%   Colour and other multichannel images: an M-by-N-by-C F holds C channels
+%   of one image (C = 3 for RGB), coupled as in CALMPIX: each term takes the
+%   differences of all channels at its pixel under one root, so the filled
+%   region carries each edge across in one place in every channel, where a
+%   fill per channel may place it differently in each and leave colour
+%   fringes. REGION_IDX and DATA_IDX still list pixels, from 1 to M*N (as
+%   FIND gives them for an M-by-N mask), each in every channel;
+%   REGION_CENTRE is one value for every channel or C values, one per
+%   channel (e.g. the mean colour of the observed pixels); the radii are
+%   in the norm of all the channels' entries they cover, so the guide
+%   below holds with C entries per pixel: DATA_RADIUS =
+%   0.95*SIGMA*sqrt(C*numel(DATA_IDX)); REGION_RADIUS =
+%   sqrt(numel(REGION_IDX)*sum(max(c, 1 - c).^2)) for the C centre values
+%   c holds every image in 0..1; L = 8/EPS. FILLPIX3 takes a third
+%   dimension as space: a volume.
+%
 %   Inputs, all ten required, in this order:
-%     F              the observed image, an M-by-N real double matrix, in
-%                    pixel-value units. Its values at the region pixels are
+%     F              the observed image, an M-by-N real double matrix or an
+%                    M-by-N-by-C array of C channels, in pixel-value units. Its values at the region pixels are
 %                    where the solve starts from (e.g. REGION_CENTRE). F is
 %                    not changed.
-%     REGION_IDX     the pixels to fill in: linear indices from 1 to
-%                    numel(F) in column-major order (what FIND returns, or
-%                    sub2ind(size(F), row, col)), int32 or whole doubles,
-%                    of any shape; may be empty. Not changed.
+%     REGION_IDX     the pixels to fill in: linear indices from 1 to M*N
+%                    in column-major order (what FIND returns for an
+%                    M-by-N mask, or sub2ind([M N], row, col)), int32 or
+%                    whole doubles, of any shape; may be empty. Not
+%                    changed.
 %     DATA_IDX       the observed pixels, in the same form; usually all the
 %                    others, e.g. find(~mask) for a logical region MASK.
 %     DATA_RADIUS    0 holds the observed pixels fixed. Otherwise the
@@ -43,7 +60,9 @@
 %                    0..1 and REGION_CENTRE c: then it only keeps the
 %                    filled-in values in range.
 %     REGION_CENTRE  the value at the centre of the region's ball, in
-%                    pixel-value units, e.g. mean(F(DATA_IDX)).
+%                    pixel-value units, e.g. mean(F(DATA_IDX)); for C
+%                    channels one value for all or a vector of C, one per
+%                    channel.
 %     TOL            the solve stops once GAP is below TOL; units of total
 %                    variation. The smoothing keeps GAP above a floor of at
 %                    most (M-1)*(N-1)*EPS/4, so TOL = numel(F)*EPS/4 is
@@ -78,7 +97,7 @@
 %   else at MAX_ITER.
 %
 %   Outputs:
-%     U           the restored image, M-by-N like F, in F's units. With
+%     U           the restored image, of F's size, in F's units. With
 %                 DATA_RADIUS == 0, U equals F bit for bit outside REGION_IDX.
 %     ITERATIONS  the number of completed iterations (a double).
 %     GAP         the last duality gap: the total variation of the last
@@ -104,12 +123,14 @@
 %   after each call ends the loop, as in the example below.
 %
 %   Errors (nothing is assigned and the inputs are unchanged):
-%     fillpix:badInput        F is not a real double matrix, or a scalar
-%                             input is empty, complex, sparse, text, cell or
-%                             struct.
+%     fillpix:badInput        F is not a real double 2-D or 3-D array; a
+%                             scalar input is empty, complex, sparse, text,
+%                             cell or struct; REGION_CENTRE has neither 1
+%                             nor C elements, or more than one element that
+%                             is not real double.
 %     fillpix:badIndex        an index list is not int32 or real double, or
 %                             an entry is not a whole number from 1 to
-%                             numel(F); the message names the first one.
+%                             M*N; the message names the first one.
 %                             An empty F has no pixels: then no list may
 %                             hold an entry.
 %     fillpix:uncoveredPixel  DATA_RADIUS is not 0 and a pixel is in neither
@@ -185,6 +206,18 @@
 %! assert(isequal(u, f) && it == 0);
 %! [u, it] = fillpix(f, zeros(1, 0, "int32"), 1:numel(f), 0, 2, 0.5, -Inf, 8, 0.05, 50);
 %! assert(isequal(u, f) && it == 50);
+%!test
+%! % Colour: the lists name pixels, each in every channel; one centre
+%! % value stands for that value in every channel.
+%! rgb = cat(3, f, 1 - f, f / 2);
+%! [u, it] = fillpix(rgb, region, data, 0, 2, [0.5 0.5 0.5], 1e-6, 8 / 0.05, 0.05, 300);
+%! assert(size(u), size(rgb));
+%! for c = 1:3
+%!   fc = rgb(:, :, c); uc = u(:, :, c);
+%!   assert(isequal(uc(data), fc(data)) && ! isequal(uc(region), fc(region)));
+%! end
+%! assert(isequal(u, fillpix(rgb, region, data, 0, 2, 0.5, 1e-6, 8 / 0.05, 0.05, 300)));
+%!error id=fillpix:badInput fillpix(cat(3, f, f), region, data, 0, 2, [1 2 3], 1e-6, 8, 0.05, 10)
 %!error id=fillpix:badIndex fillpix([], 1, [], 0, 1, 1, 1, 1, 1, 1)
 %!error id=fillpix:uncoveredPixel fillpix(f, region, data(2:end), 0.5, 2, 0.5, 1e-6, 8, 0.05, 10)
 %!error id=fillpix:badIndex fillpix(f, [0 1], data, 0, 2, 0.5, 1e-6, 8, 0.05, 10)

@@ -26,8 +26,8 @@ function run_example(code)
 end
 
 summaries = {
-  "calmpix",  "CALMPIX Constrained total-variation denoising of a grey-level image."
-  "fillpix",  "FILLPIX Total-variation inpainting of a region of a grey-level image."
+  "calmpix",  "CALMPIX Constrained total-variation denoising of a grey-level or colour image."
+  "fillpix",  "FILLPIX Total-variation inpainting of a region of a grey-level or colour image."
   "ballstep", "BALLSTEP Trust-region step of a diagonal quadratic."
   "calmpix3", "CALMPIX3 Constrained total-variation denoising of a volume."
   "fillpix3", "FILLPIX3 Total-variation inpainting of a region of a volume."
