@@ -8,7 +8,8 @@ Routine listings
 ----------------
 calmpix
     Constrained TV denoising: the image of least total variation within
-    distance `alpha` of the observed image `f`.
+    distance `alpha` of the observed image `f`, grey or of several
+    channels (colour, `channel_axis`).
 estimate_sigma
     The standard deviation of the Gaussian noise of an image, each of its
     channels, or a volume.
@@ -17,7 +18,7 @@ choose_alpha
     estimate), which `calmpix` uses when `alpha` is left out.
 fillpix
     TV inpainting of the pixels of a mask, the observed pixels held fixed
-    or kept in a ball around their values.
+    or kept in a ball around their values; grey or colour too.
 calmpix3
     `calmpix` for volumes (3-D arrays, and images) with a voxel spacing:
     every voxel is smoothed, those on the edges too.

@@ -5,8 +5,8 @@ from ._result import Restoration
 
 
 def calmpix(f, alpha=None, tol=None, L=None, eps=0.01, max_iter=2000, schedule="quadratic", *,
-            sigma=None):
-    """Constrained total-variation denoising of a grey-level image.
+            sigma=None, channel_axis=None):
+    """Constrained total-variation denoising of a grey-level or colour image.
 
     Returns the image `u` of least total variation among all images within
     Euclidean distance `alpha` of the observed image `f`:
@@ -18,7 +18,7 @@ def calmpix(f, alpha=None, tol=None, L=None, eps=0.01, max_iter=2000, schedule="
 
     Parameters
     ----------
-    f : (M, N) array_like of real floating type
+    f : (M, N) array_like of real floating type, or 3-D with `channel_axis`
         The observed image: float64, float32, ...; values are used as
         float64. Any memory order and strides (a view, a slice, a
         transposed array); a single row or column is allowed. In
@@ -27,15 +27,15 @@ def calmpix(f, alpha=None, tol=None, L=None, eps=0.01, max_iter=2000, schedule="
         `f` is not changed.
     alpha : float or None, optional
         Radius of the ball around `f`, in the Euclidean norm of the whole
-        image taken as one vector, in pixel-value units; finite, >= 0. For
-        Gaussian noise of standard deviation sigma, about
+        image (all channels) taken as one vector, in pixel-value units;
+        finite, >= 0. For Gaussian noise of standard deviation sigma, about
         ``0.95*sigma*sqrt(f.size)`` (the discrepancy principle). None (the
-        default): chosen from the data by `choose_alpha` (with `sigma`, or
-        the estimate of `estimate_sigma` without it), whose search solves
-        for about 12 times as long as one solve; the result is then
-        ``calmpix(f, choose_alpha(f, sigma, tol, L, eps, max_iter,
-        schedule), tol, L, eps, max_iter, schedule)``, bit for bit, without
-        solving it again.
+        default, grey images only): chosen from the data by `choose_alpha`
+        (with `sigma`, or the estimate of `estimate_sigma` without it),
+        whose search solves for about 12 times as long as one solve; the
+        result is then ``calmpix(f, choose_alpha(f, sigma, tol, L, eps,
+        max_iter, schedule), tol, L, eps, max_iter, schedule)``, bit for
+        bit, without solving it again.
     tol : float, optional
         The solve stops once `gap` is below `tol`. Units of total variation
         (pixel-value differences summed over the image). The smoothing
@@ -68,11 +68,17 @@ def calmpix(f, alpha=None, tol=None, L=None, eps=0.01, max_iter=2000, schedule="
         Only with `alpha` None: the noise's standard deviation that
         `choose_alpha` is given (finite, > 0); None (the default):
         estimated.
+    channel_axis : int or None, optional
+        The axis of a 3-D `f` that holds its channels (colour: 3 of them),
+        as in scikit-image: e.g. -1 for an (M, N, 3) RGB image, 0 for a
+        (3, M, N) one; negative values count from the end. None (the
+        default) takes `f` as a grey image. The channels are coupled: see
+        Notes.
 
     Returns
     -------
-    u : ndarray of float64, shape (M, N)
-        The restored image, in `f`'s units.
+    u : ndarray of float64, of `f`'s shape
+        The restored image, in `f`'s units, its axes in `f`'s order.
     iterations : int
         The number of completed iterations.
     gap : float
@@ -86,17 +92,18 @@ def calmpix(f, alpha=None, tol=None, L=None, eps=0.01, max_iter=2000, schedule="
     TypeError
         `f` is not an array of real floating type (integer, bool, complex,
         object, text; None, a dict); a number is not a real number (text,
-        complex, None, an array of more than one element); `max_iter` is
-        not an integer (a float, a bool).
+        complex, None, an array of more than one element); `max_iter` or
+        `channel_axis` is not an integer (a float, a bool).
     ValueError
         `alpha` is None and `f` is too small to estimate the noise from
-        (see `estimate_sigma`), or `sigma` is given with an `alpha`;
-        `f` is not 2-D or is empty; `f` has more than ``2**31 - 1`` rows,
-        columns or pixels; `f` holds a NaN or an infinity (the message
-        names the first pixel in column order) or a long double beyond the
-        float64 range; `alpha` is negative or not finite; `L` or `eps` is
-        not a finite number > 0, or the default ``8/eps`` is not finite;
-        `tol` is NaN; `max_iter` is below 0 or above ``2**31 - 1``;
+        (see `estimate_sigma`), or has channels; `sigma` is given with an
+        `alpha`; `f` is not 2-D (3-D with `channel_axis`) or is empty; `f`
+        has more than ``2**31 - 1`` rows, columns, channels or entries;
+        `channel_axis` names no axis of `f`; `f` holds a NaN or an infinity
+        (the message names the first pixel in column order, and its
+        channel) or a long double beyond the float64 range; `alpha` is
+        negative or not finite; `L` or `eps` is not a finite number > 0,
+        or the default ``8/eps`` is not finite; `tol` is NaN; `max_iter` is below 0 or above ``2**31 - 1``;
         `schedule` is a string other than "quadratic" or "linear". The
         message names the argument and its value.
     MemoryError
@@ -125,7 +132,22 @@ def calmpix(f, alpha=None, tol=None, L=None, eps=0.01, max_iter=2000, schedule="
     When `alpha` is at least ``numpy.linalg.norm(f - c)``, with ``c`` the
     mean of `f`, the ball holds the constant image ``c``, whose total
     variation is 0: the solve then returns that constant image at once,
-    with ``iterations = 0`` and ``gap = 0``.
+    with ``iterations = 0`` and ``gap = 0``. With channels, ``c`` is the
+    image of each channel's mean.
+
+    Channels: with `channel_axis`, each term of the total variation takes
+    the differences of all C channels at its pixel under one root,
+    ``sqrt(sum over c of (u[k+1, j, c] - u[k, j, c])**2 + (u[k, j+1, c] -
+    u[k, j, c])**2)`` (channels last), so that an edge costs one term
+    however many channels it crosses and the channels keep their edges in
+    one place. Denoising each channel on its own, as scikit-image's
+    ``channel_axis`` does, lets each place its edges by itself: between
+    colours of similar brightness one channel keeps an edge that another
+    smooths away, which shows as colour fringes; coupled, they do not
+    appear, and the error is lower. The parameter guide holds with
+    ``f.size = M*N*C``: ``alpha = 0.95*sigma*sqrt(f.size)``, ``L =
+    8/eps``, ``tol = f.size*eps/4``. The result equals the MEX module's
+    for the M-by-N-by-C array of the same values, bit for bit.
 
     Stopping: the solve ends when `gap` falls below `tol`, when `max_iter`
     iterations are done, or when the user presses Ctrl-C (SIGINT, also a
@@ -158,16 +180,28 @@ def calmpix(f, alpha=None, tol=None, L=None, eps=0.01, max_iter=2000, schedule="
     ...       f"{np.sqrt(np.mean((f - g)**2)):.3f} before, "
     ...       f"{np.sqrt(np.mean((u - g)**2)):.3f} after")
     24 iterations, gap 8.67, rms error 0.100 before, 0.023 after
+
+    A colour image, its channels along the last axis:
+
+    >>> rgb = np.stack([g, 1 - g, 0.5 * np.ones_like(g)], axis=-1)
+    >>> f = rgb + 0.1 * rng.standard_normal(rgb.shape)
+    >>> u = pixtv.calmpix(f, 0.95 * 0.1 * np.sqrt(f.size), channel_axis=-1).u
+    >>> print(u.shape, f"rms error {np.sqrt(np.mean((u - rgb)**2)):.3f}")
+    (64, 64, 3) rms error 0.017
     """
     name = "calmpix"
     if alpha is None:
+        if channel_axis is not None:
+            raise ValueError(f"{name}: alpha is chosen from the data for grey images only; "
+                             f"give alpha for an image of several channels, e.g. "
+                             f"0.95*sigma*sqrt(f.size)")
         u, _, iterations, gap = _alpha.search(f, sigma, tol, L, eps, max_iter, schedule,
                                               None, None, None, name)
         return Restoration(u, iterations, gap)
     if sigma is not None:
         raise ValueError(f"{name}: sigma is only for choosing alpha; give alpha or sigma, "
                          f"not both")
-    f = _inputs.image(name, "f", f)
+    f, axis = _inputs.image_channels(name, "f", f, channel_axis)
     alpha = _inputs.radius(name, "alpha", alpha)
     eps = _inputs.positive(name, "eps", eps)
     tol = f.size * eps / 4 if tol is None else _inputs.tolerance(name, tol)
@@ -175,4 +209,4 @@ def calmpix(f, alpha=None, tol=None, L=None, eps=0.01, max_iter=2000, schedule="
     max_iter = _inputs.iteration_cap(name, max_iter)
     quadratic = _inputs.quadratic_schedule(name, schedule)
     u, iterations, gap = _solvers.calmpix(f, alpha, tol, L, eps, float(max_iter), quadratic)
-    return Restoration(u, int(iterations), gap)
+    return Restoration(_inputs.in_axes_of(u, axis), int(iterations), gap)

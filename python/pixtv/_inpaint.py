@@ -13,18 +13,27 @@ def _sum_in_order(values):
 
 
 def _smoothing_floor(f, eps):
-    """The duality gap that the smoothing leaves at the image f: the sum over
-    the total-variation terms of m - m**2/max(m, eps), m the length of the
-    term's differences, added in column order."""
-    d_row = f[1:, :-1] - f[:-1, :-1]
-    d_col = f[:-1, 1:] - f[:-1, :-1]
-    m = np.sqrt(d_row * d_row + d_col * d_col).ravel(order="F")
+    """The duality gap that the smoothing leaves at the image f (M x N, or
+    M x N x C in column order): the sum over the total-variation terms of
+    m - m**2/max(m, eps), m the length of the term's differences in all
+    channels (each channel's two squares summed, then the channels added in
+    order), added in column order."""
+    planes = f.reshape(f.shape[0], f.shape[1], -1, order="F")
+    squares = None
+    for c in range(planes.shape[2]):
+        g = planes[:, :, c]
+        d_row = g[1:, :-1] - g[:-1, :-1]
+        d_col = g[:-1, 1:] - g[:-1, :-1]
+        s = d_row * d_row + d_col * d_col
+        squares = s if squares is None else squares + s
+    m = np.sqrt(squares).ravel(order="F")
     return _sum_in_order(m - (m * m) / np.maximum(m, eps))
 
 
 def fillpix(f, region_mask, data_mask=None, data_radius=0.0, region_radius=None,
-            region_centre=None, tol=None, L=None, eps=0.01, max_iter=None):
-    """Total-variation inpainting of a region of a grey-level image.
+            region_centre=None, tol=None, L=None, eps=0.01, max_iter=None, *,
+            channel_axis=None):
+    """Total-variation inpainting of a region of a grey-level or colour image.
 
     Fills in the pixels of `f` where `region_mask` is True with the image
     `u` of least total variation whose region pixels, taken together as
@@ -44,33 +53,40 @@ def fillpix(f, region_mask, data_mask=None, data_radius=0.0, region_radius=None,
 
     Parameters
     ----------
-    f : (M, N) array_like of real floating type
+    f : (M, N) array_like of real floating type, or 3-D with `channel_axis`
         The observed image: values are used as float64; any memory order
         and strides; in pixel-value units. Every value finite. Its values
         at the region pixels are where the solve starts from (e.g.
         `region_centre`). `f` is not changed.
     region_mask : (M, N) array_like of bool
-        The pixels to fill in; may have no True pixel. Not changed.
+        The pixels to fill in; may have no True pixel. Not changed. With
+        `channel_axis`, of the image's spatial shape (`f`'s shape without
+        the channel axis): a pixel is filled in every channel.
     data_mask : (M, N) array_like of bool, optional
         The observed pixels; None (the default) for ``~region_mask``. No
         pixel may be in both masks. Not changed.
     data_radius : float, optional
         0 (the default) holds the observed pixels fixed. Otherwise the
         radius of their ball in the Euclidean norm of the observed pixels
-        taken as one vector, in pixel-value units: for Gaussian noise of
-        standard deviation sigma about ``0.95*sigma*sqrt(data_mask.sum())``.
+        taken as one vector (all channels), in pixel-value units: for
+        Gaussian noise of standard deviation sigma about
+        ``0.95*sigma*sqrt(C*data_mask.sum())`` (C = 1 for a grey image).
         Finite, >= 0.
     region_radius : float, optional
         Radius of the region's ball, in the Euclidean norm of the region
-        pixels taken as one vector, in pixel-value units; finite, >= 0.
-        Large enough to hold the truth; the default
+        pixels (all channels) taken as one vector, in pixel-value units;
+        finite, >= 0. Large enough to hold the truth; the default
         ``sqrt(region_mask.sum()) * max(c, 1 - c)``, with ``c`` the
         `region_centre`, holds every image in 0..1, so that the ball only
-        keeps the filled-in values in range.
-    region_centre : float, optional
+        keeps the filled-in values in range; with channels
+        ``sqrt(region_mask.sum()) * sqrt(sum(max(c, 1 - c)**2))`` over the
+        channels' centres.
+    region_centre : float or (C,) array_like, optional
         The value at the centre of the region's ball, in pixel-value units;
-        finite. By default ``c``, the mean of `f` over the observed pixels
-        (summed in column order, as the MEX hosts' mean does).
+        finite. With channels one value for every channel or one per
+        channel. By default ``c``, the mean of `f` over the observed pixels
+        (summed in column order, as the MEX hosts' mean does), of each
+        channel.
     tol : float, optional
         The solve stops once `gap` is below `tol`; units of total
         variation. The smoothing keeps `gap` above a floor of at most
@@ -93,12 +109,17 @@ def fillpix(f, region_mask, data_mask=None, data_radius=0.0, region_radius=None,
         from 0 to ``2**31 - 1``. By default 2000 with `data_radius` 0 (a
         safety cap where `tol` ends the solve), else 500. 0 runs none:
         ``u = f``, ``iterations = 0``, ``gap = 0``.
+    channel_axis : int or None, optional
+        The axis of a 3-D `f` that holds its channels, as in scikit-image
+        and `calmpix`; negative values count from the end. None (the
+        default) takes `f` as a grey image.
 
     Returns
     -------
-    u : ndarray of float64, shape (M, N)
-        The restored image, in `f`'s units. With ``data_radius == 0``, `u`
-        equals `f` bit for bit outside the region.
+    u : ndarray of float64, of `f`'s shape
+        The restored image, in `f`'s units, its axes in `f`'s order. With
+        ``data_radius == 0``, `u` equals `f` bit for bit outside the
+        region.
     iterations : int
         The number of completed iterations.
     gap : float
@@ -111,13 +132,17 @@ def fillpix(f, region_mask, data_mask=None, data_radius=0.0, region_radius=None,
     ------
     TypeError
         `f` is not an array of real floating type; a mask is not a boolean
-        array; a number is not a real number; `max_iter` is not an integer
-        (a float, a bool).
+        array; a number is not a real number; `region_centre` is neither a
+        number nor an array of numbers; `max_iter` or `channel_axis` is not
+        an integer (a float, a bool).
     ValueError
-        `f` is not 2-D or is empty, or has more than ``2**31 - 1`` rows,
-        columns or pixels; `f` holds a NaN or an infinity (the message
-        names the first pixel in column order) or a long double beyond the
-        float64 range; a mask does not have `f`'s shape; a pixel is in both
+        `f` is not 2-D (3-D with `channel_axis`) or is empty, or has more
+        than ``2**31 - 1`` rows, columns, channels or entries;
+        `channel_axis` names no axis of `f`; `f` holds a NaN or an infinity
+        (the message names the first pixel in column order, and its
+        channel) or a long double beyond the float64 range; a mask does not
+        have the image's spatial shape; `region_centre` has neither one
+        value nor one per channel; a pixel is in both
         masks, or `data_radius` is not 0 and a pixel is in neither (the
         message names the first one in column order, as ``(row, column)``);
         the default `region_centre` is asked for with no observed pixel; a
@@ -141,6 +166,8 @@ def fillpix(f, region_mask, data_mask=None, data_radius=0.0, region_radius=None,
     ``(u[k+1, j] - u[k, j], u[k, j+1] - u[k, j])``; the last row and
     column are never the base of a term, which `fillpix3` avoids. The
     iteration uses the linear weights (`calmpix`'s schedule "linear").
+    With channels each term couples them as in `calmpix`, so an edge
+    carried across the region stays in one place in every channel.
 
     The masks become the MEX module's pixel lists in column-major order:
     the result equals the module's with ``region_idx = find(mask)`` and
@@ -183,15 +210,22 @@ def fillpix(f, region_mask, data_mask=None, data_radius=0.0, region_radius=None,
     196 iterations, gap 2.34, rms error in the scratch 0.300 -> 0.0061
     """
     name = "fillpix"
-    f = _inputs.image(name, "f", f)
-    region = _inputs.mask(name, "region_mask", region_mask, f.shape)
+    f, axis = _inputs.image_channels(name, "f", f, channel_axis)
+    pixels = f.shape[:2]
+    channels = f.shape[2] if axis is not None else 1
+    of = "f's shape" if axis is None else "f's shape without its channel axis"
+    region = _inputs.mask(name, "region_mask", region_mask, pixels, of)
     if data_mask is None:
         data = ~region
     else:
-        data = _inputs.mask(name, "data_mask", data_mask, f.shape)
+        data = _inputs.mask(name, "data_mask", data_mask, pixels, of)
     data_radius = _inputs.radius(name, "data_radius", data_radius)
     if region_centre is not None:
-        region_centre = _inputs.finite(name, "region_centre", region_centre)
+        if axis is None:
+            region_centre = np.array([_inputs.finite(name, "region_centre", region_centre)])
+        else:
+            region_centre = _inputs.channel_values(name, "region_centre", region_centre,
+                                                   channels)
     if region_radius is not None:
         region_radius = _inputs.radius(name, "region_radius", region_radius)
     eps = _inputs.positive(name, "eps", eps)
@@ -226,20 +260,25 @@ def fillpix(f, region_mask, data_mask=None, data_radius=0.0, region_radius=None,
                                  f"region_centre; give region_centre")
             raise ValueError(f"{name}: data_mask has no pixel, so there is no mean for the "
                              f"default region_centre; give region_centre")
-        region_centre = _sum_in_order(f.ravel(order="F")[data_idx]) / data_idx.size
-        if not np.isfinite(region_centre):
+        planes = f.reshape(-1, channels, order="F")  # a column per channel
+        region_centre = np.array([_sum_in_order(planes[data_idx, c]) / data_idx.size
+                                  for c in range(channels)])
+        if not np.isfinite(region_centre).all():
+            shown = region_centre[0] if axis is None else region_centre
             raise ValueError(f"{name}: the mean of f over the observed pixels, the default "
-                             f"region_centre, is {region_centre}; give region_centre")
+                             f"region_centre, is {shown}; give region_centre")
     if region_radius is None:
-        c = region_centre
-        region_radius = np.sqrt(float(region_idx.size)) * max(c, 1 - c)
+        # With one channel sqrt(m**2) is m exactly: the grey image's radius.
+        m = np.maximum(region_centre, 1 - region_centre)
+        region_radius = (np.sqrt(float(region_idx.size)) *
+                         np.sqrt(_sum_in_order(m * m)))
     if tol is None:
         tol = _smoothing_floor(f, eps) + 3 * region_idx.size * eps / 4 if fixed_data else 0.0
 
     if fixed_data and region_idx.size == 0:
         # Nothing to fill in: the solver would only measure f until the cap.
-        return Restoration(f.copy(order="F"), 0, 0.0)
+        return Restoration(_inputs.in_axes_of(f.copy(order="F"), axis), 0, 0.0)
     u, iterations, gap = _solvers.fillpix(f, region_idx, data_idx, data_radius,
                                           float(region_radius), region_centre, tol, L, eps,
                                           float(max_iter))
-    return Restoration(u, int(iterations), gap)
+    return Restoration(_inputs.in_axes_of(u, axis), int(iterations), gap)

@@ -92,10 +92,12 @@ def _position(index, shape):
     return ", ".join(str(int(k)) for k in np.unravel_index(index, shape, order="F"))
 
 
-def _check_finite(function, name, a, given, count, pixel, finite=None, word="pixel"):
+def _check_finite(function, name, a, given, count, pixel, finite=None, word="pixel",
+                  channels=False):
     """Refuses a NaN or an infinity among the first count elements (all
     when None) of the float64 array a in column order, naming the first as
-    a pixel "(3, 5)" of an image (a `word` "(3, 5, 1)" of a volume) or an
+    a pixel "(3, 5)" of an image (a `word` "(3, 5, 1)" of a volume; with
+    `channels`, "pixel (3, 5) of channel 1" of an M x N x C image) or an
     element "g[3]". given is the caller's
     array before the conversion to float64: a long double beyond the float64
     range became an infinity in a and is named as given. finite, when not
@@ -110,7 +112,10 @@ def _check_finite(function, name, a, given, count, pixel, finite=None, word="pix
         return
     k = int(np.flatnonzero(~np.isfinite(values))[0])
     value = np.asarray(given).ravel(order="F")[k]
-    if pixel:
+    if pixel and channels:  # M x N x C: the pixel, then its channel
+        row, col, channel = np.unravel_index(k, a.shape, order="F")
+        at = f" at pixel ({row}, {col}) of channel {channel}"
+    elif pixel:
         at = f" at {word} ({_position(k, a.shape)})"
     else:
         at = f" at {name}[{_position(k, a.shape)}]" if a.ndim else ""
@@ -144,7 +149,11 @@ def _grid(function, name, value, ndims, word, sides):
                       f"to that range, e.g. {name} / 255 for 8-bit data "
                       f"({name}.astype(np.float64) alone keeps 0..255)")
     if a.ndim not in ndims:
-        raise ValueError(f"{function}: {name} must be {expected}, got {_given(value, a)}")
+        hint = ""
+        if ndims == (2,) and a.ndim == 3:
+            hint = (f"; for an image of several channels (colour) say which axis holds them, "
+                    f"e.g. channel_axis=-1")
+        raise ValueError(f"{function}: {name} must be {expected}, got {_given(value, a)}{hint}")
     if a.size == 0:
         raise ValueError(f"{function}: {name} must have at least one {word}, "
                          f"got shape {a.shape}")
@@ -160,6 +169,90 @@ def _grid(function, name, value, ndims, word, sides):
             f = np.asfortranarray(a, dtype=np.float64)
     _check_finite(function, name, f, a, None, pixel=True, finite=finite, word=word)
     return f
+
+
+def channel_axis(function, value, ndim):
+    """channel_axis: an integer (int or NumPy integer, not bool) naming an
+    axis of an ndim-D array, negative ones counted from the end, as an axis
+    from 0 on."""
+    expected = "an integer (int or NumPy integer) or None"
+    if isinstance(value, (bool, np.bool_)):
+        raise TypeError(f"{function}: channel_axis must be {expected}, got bool")
+    try:
+        axis = operator.index(value)
+    except TypeError:
+        raise TypeError(f"{function}: channel_axis must be {expected}, got "
+                        f"{type(value).__name__}") from None
+    if not -ndim <= axis < ndim:
+        raise ValueError(f"{function}: channel_axis must name an axis of f, from {-ndim} to "
+                         f"{ndim - 1}, got {shown(axis)}")
+    return axis % ndim
+
+
+def image_channels(function, name, value, channel_axis_value):
+    """An image and its channel axis: with channel_axis_value None, image()
+    and None; otherwise a non-empty 3-D real floating array of finite
+    values, of C channels along that axis, as float64 M x N x C in column
+    order (the other two axes in their order), and the axis from 0 on."""
+    if channel_axis_value is None:
+        return image(function, name, value), None
+    expected = "a 3-D array of real floating type (float64, float32, ...)"
+    a = _as_array(function, name, value, expected)
+    _check_real_float(function, name, value, a, expected,
+                      f"; the defaults (eps, L, tol) are made for images in 0..1, so scale it "
+                      f"to that range, e.g. {name} / 255 for 8-bit data "
+                      f"({name}.astype(np.float64) alone keeps 0..255)")
+    if a.ndim != 3:
+        raise ValueError(f"{function}: {name} must be {expected} when channel_axis is given "
+                         f"(two axes of pixels and one of channels), got {_given(value, a)}")
+    axis = channel_axis(function, channel_axis_value, 3)
+    if a.size == 0:
+        raise ValueError(f"{function}: {name} must have at least one pixel and one channel, "
+                         f"got shape {a.shape}")
+    if max(a.shape) > INT32_MAX or a.size > INT32_MAX:
+        raise ValueError(f"{function}: {name} has shape {a.shape}, but at most {INT32_MAX} "
+                         f"rows, columns, channels and entries are supported")
+    moved = np.moveaxis(a, axis, -1)
+    finite = None
+    if a.dtype == np.float64 and a.dtype.isnative and moved.flags.f_contiguous:
+        f = moved  # already as the solvers read it
+    else:
+        if a.dtype != np.float64 or not a.dtype.isnative:
+            with np.errstate(over="ignore"):  # a long double beyond float64: refused below
+                a = a.astype(np.float64)
+        f, finite = _solvers.channels_copy(a, axis)
+    _check_finite(function, name, f, moved, None, pixel=True, finite=finite, channels=True)
+    return f, axis
+
+
+def in_axes_of(u, axis):
+    """The solvers' M x N x C result u in the axis order of the caller's
+    image, whose channels were along axis (None: a grey image, as it is)."""
+    return u if axis is None else np.moveaxis(u, -1, axis)
+
+
+def channel_values(function, name, value, channels):
+    """One finite real number for every channel, or a 1-D array of real
+    numbers (integer or floating), one per channel, as a float64 array of
+    `channels` values."""
+    expected = f"a real number or a 1-D array of {channels}, one per channel"
+    if isinstance(value, np.ma.MaskedArray):
+        raise TypeError(f"{function}: {name} must be {expected}, got a masked array")
+    a = np.asarray(value) if isinstance(value, (list, tuple, np.ndarray)) else None
+    if a is None or a.ndim == 0:
+        return np.full(channels, finite(function, name, value))
+    if a.dtype.kind not in "iuf":
+        raise TypeError(f"{function}: {name} must be {expected}, got {_describe(a)}")
+    if a.shape != (channels,):
+        raise ValueError(f"{function}: {name} must be {expected}, got {_describe(a)}")
+    with np.errstate(over="ignore"):  # a long double beyond float64: refused below
+        v = np.array(a, dtype=np.float64, order="C")
+    bad = np.flatnonzero(~np.isfinite(v))
+    if bad.size:
+        k = int(bad[0])
+        raise ValueError(f"{function}: {name} must be finite numbers, got {a[k]!s} at "
+                         f"{name}[{k}]")
+    return v
 
 
 def vector(function, name, value, max_ndim, min_size=0, max_size=None, used=None):
@@ -265,9 +358,10 @@ def iteration_cap(function, value):
     return k
 
 
-def mask(function, name, value, shape):
-    """A boolean array of the image's shape."""
-    expected = f"a boolean array of f's shape {shape}"
+def mask(function, name, value, shape, of="f's shape"):
+    """A boolean array of the image's shape (of its pixels: `of` says
+    which)."""
+    expected = f"a boolean array of {of} {shape}"
     a = _as_array(function, name, value, expected)
     if a.dtype != np.bool_:
         raise TypeError(f"{function}: {name} must be {expected}, got {_given(value, a)}; "

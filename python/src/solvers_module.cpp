@@ -2,8 +2,8 @@
 //
 // The functions here take what the functions of the package prepare
 // (pixtv/_denoise.py, _inpaint.py, _denoise3.py, _inpaint3.py,
-// _ballstep.py): float64 arrays in
-// column order, 0-based int32 pixel lists in column order and plain numbers.
+// _ballstep.py): float64 arrays in column order (an image of C channels as
+// M x N x C), 0-based int32 pixel lists in column order and plain numbers.
 // They check that much again, since nothing keeps a caller from importing
 // this module directly, then release the interpreter's lock for the solve:
 // several threads can solve at once, and Ctrl-C reaches the solvers' own
@@ -22,11 +22,9 @@
 #include "core/work_storage.h"
 #include "host_shared/int32_from_double.h"
 #include "python/src/choice_functions.h"
-#include "tv/solve_denoise.h"
+#include "tv/solve_channels.h"
 #include "tv/solve_denoise3.h"
-#include "tv/solve_inpaint_balls.h"
 #include "tv/solve_inpaint_balls3.h"
-#include "tv/solve_inpaint_fixed.h"
 #include "tv/solve_inpaint_fixed3.h"
 
 namespace py = pybind11;
@@ -36,41 +34,27 @@ namespace {
 // Exactly float64 in column order: pybind11 refuses anything else (noconvert).
 using column_doubles = py::array_t<double, py::array::f_style>;
 using pixel_list = py::array_t<std::int32_t, py::array::c_style>;
+using centre_values = py::array_t<double, py::array::c_style>;
 
-// Rows and columns of a 2-D image as the solvers count them.
-void image_dims(const column_doubles& f, std::int32_t& M, std::int32_t& N)
-{
-    if (f.ndim() != 2)
-        throw py::value_error("f must be a 2-D array");
-    const py::ssize_t limit = std::numeric_limits<std::int32_t>::max();
-    const py::ssize_t rows = f.shape(0);
-    const py::ssize_t cols = f.shape(1);
-    if (rows < 1 || cols < 1)
-        throw py::value_error("f must not be empty");
-    if (rows > limit || cols > limit || rows > limit / cols)
-        throw py::value_error("f has more than 2**31 - 1 rows, columns or pixels");
-    M = static_cast<std::int32_t>(rows);
-    N = static_cast<std::int32_t>(cols);
-}
-
-// Rows, columns and slices of a 2-D or 3-D volume as the solvers count
-// them; a 2-D array has one slice.
-void volume_dims(const column_doubles& f, std::int32_t& M, std::int32_t& N, std::int32_t& P)
+// Rows, columns and third dimension (the channels of an image, the slices
+// of a volume; 1 for a 2-D array) as the solvers count them.
+void array_dims(const column_doubles& f, std::int32_t& M, std::int32_t& N, std::int32_t& K)
 {
     if (f.ndim() != 2 && f.ndim() != 3)
         throw py::value_error("f must be a 2-D or 3-D array");
     const py::ssize_t limit = std::numeric_limits<std::int32_t>::max();
     const py::ssize_t rows = f.shape(0);
     const py::ssize_t cols = f.shape(1);
-    const py::ssize_t slices = f.ndim() == 3 ? f.shape(2) : 1;
-    if (rows < 1 || cols < 1 || slices < 1)
+    const py::ssize_t depth = f.ndim() == 3 ? f.shape(2) : 1;
+    if (rows < 1 || cols < 1 || depth < 1)
         throw py::value_error("f must not be empty");
-    if (rows > limit || cols > limit || slices > limit || rows > limit / cols ||
-        rows * cols > limit / slices)
-        throw py::value_error("f has more than 2**31 - 1 rows, columns, slices or voxels");
+    if (rows > limit || cols > limit || depth > limit || rows > limit / cols ||
+        rows * cols > limit / depth)
+        throw py::value_error("f has more than 2**31 - 1 rows, columns, slices, channels or "
+                              "entries");
     M = static_cast<std::int32_t>(rows);
     N = static_cast<std::int32_t>(cols);
-    P = static_cast<std::int32_t>(slices);
+    K = static_cast<std::int32_t>(depth);
 }
 
 // A new array of f's shape in column order.
@@ -187,6 +171,56 @@ py::tuple column_order_copy(const py::array_t<double, py::array::c_style>& a)
     return py::make_tuple(out, finite);
 }
 
+// An image of C channels along axis `channel_axis` of a (any strides,
+// negative ones too) as the solvers take it: M x N x C in column order,
+// the other two axes in their order. Copied in tiles of 32 x 32 pixels,
+// within which the reads keep to a few rows of a and the writes to a few
+// columns of each channel. Returns the copy and whether every value is
+// finite, as column_order_copy does.
+py::tuple channels_copy(const py::array_t<double>& a, int channel_axis)
+{
+    if (a.ndim() != 3)
+        throw py::value_error("a must be a 3-D array");
+    if (channel_axis < 0 || channel_axis > 2)
+        throw py::value_error("channel_axis must be 0, 1 or 2");
+    const int row_axis = channel_axis == 0 ? 1 : 0;
+    const int col_axis = channel_axis == 2 ? 1 : 2;
+    const py::ssize_t M = a.shape(row_axis);
+    const py::ssize_t N = a.shape(col_axis);
+    const py::ssize_t C = a.shape(channel_axis);
+    const py::ssize_t row_step = a.strides(row_axis);
+    const py::ssize_t col_step = a.strides(col_axis);
+    const py::ssize_t channel_step = a.strides(channel_axis);
+    column_doubles out({M, N, C});
+    double* dst = out.mutable_data();
+    const char* src = reinterpret_cast<const char*>(a.data());
+    bool finite = true;
+    {
+        py::gil_scoped_release unlocked;
+        const py::ssize_t tile = 32;
+        for (py::ssize_t i0 = 0; i0 < M; i0 += tile) {
+            const py::ssize_t i1 = std::min(M, i0 + tile);
+            for (py::ssize_t j0 = 0; j0 < N; j0 += tile) {
+                const py::ssize_t j1 = std::min(N, j0 + tile);
+                bool bad = false;
+                for (py::ssize_t j = j0; j < j1; ++j)
+                    for (py::ssize_t c = 0; c < C; ++c) {
+                        const char* column = src + j * col_step + c * channel_step;
+                        double* to = dst + j * M + c * M * N;
+                        for (py::ssize_t i = i0; i < i1; ++i) {
+                            double x;
+                            std::memcpy(&x, column + i * row_step, sizeof x);
+                            bad |= not_finite(x);
+                            to[i] = x;
+                        }
+                    }
+                finite = finite && !bad;
+            }
+        }
+    }
+    return py::make_tuple(out, finite);
+}
+
 py::tuple solve_results(const column_doubles& u, solve_status status, double iterations,
                         double gap)
 {
@@ -198,28 +232,31 @@ py::tuple solve_results(const column_doubles& u, solve_status status, double ite
 py::tuple calmpix(const column_doubles& f, double alpha, double tol, double L, double eps,
                   double max_iter, bool quadratic)
 {
-    std::int32_t M = 0, N = 0;
-    image_dims(f, M, N);
-    column_doubles u({static_cast<py::ssize_t>(M), static_cast<py::ssize_t>(N)});
+    std::int32_t M = 0, N = 0, C = 0;
+    array_dims(f, M, N, C);
+    column_doubles u = like(f);
     double* u_data = u.mutable_data();
     const double* f_data = f.data();
     double iterations = 0.0, gap = 0.0;
     solve_status status;
     {
         py::gil_scoped_release unlocked;
-        status = solve_denoise(u_data, f_data, alpha, tol, L, eps, M, N,
-                               int32_from_double(max_iter), iterations, gap,
-                               quadratic ? schedule_quadratic : schedule_linear);
+        status = solve_denoise_channels(u_data, f_data, alpha, tol, L, eps, M, N, C,
+                                        int32_from_double(max_iter), iterations, gap,
+                                        quadratic ? schedule_quadratic : schedule_linear);
     }
     return solve_results(u, status, iterations, gap);
 }
 
+// region_centre: C values, one per channel.
 py::tuple fillpix(const column_doubles& f, const pixel_list& region, const pixel_list& data,
-                  double data_radius, double region_radius, double region_centre, double tol,
-                  double L, double eps, double max_iter)
+                  double data_radius, double region_radius, const centre_values& region_centre,
+                  double tol, double L, double eps, double max_iter)
 {
-    std::int32_t M = 0, N = 0;
-    image_dims(f, M, N);
+    std::int32_t M = 0, N = 0, C = 0;
+    array_dims(f, M, N, C);
+    if (region_centre.ndim() != 1 || region_centre.shape(0) != C)
+        throw py::value_error("region_centre must hold one value per channel");
     const std::int32_t n = M * N;
     const std::int32_t n_region = list_count(region, "region", n);
     const std::int32_t n_data = list_count(data, "data", n);
@@ -228,9 +265,10 @@ py::tuple fillpix(const column_doubles& f, const pixel_list& region, const pixel
     if (!fixed_data && !every_pixel_listed(region, data, n))
         throw py::value_error("with a nonzero data_radius every pixel must be listed");
 
-    column_doubles u({static_cast<py::ssize_t>(M), static_cast<py::ssize_t>(N)});
+    column_doubles u = like(f);
     double* u_data = u.mutable_data();
     const double* f_data = f.data();
+    const double* centre = region_centre.data();
     const std::int32_t* region_idx = region.data();
     const std::int32_t* data_idx = data.data();
     const std::int32_t iterations_cap = int32_from_double(max_iter);
@@ -239,13 +277,14 @@ py::tuple fillpix(const column_doubles& f, const pixel_list& region, const pixel
     {
         py::gil_scoped_release unlocked;
         status = fixed_data
-                     ? solve_inpaint_fixed(u_data, f_data, region_idx, data_idx,
-                                           region_radius, region_centre, tol, L, eps, M, N,
-                                           n_region, n_data, iterations_cap, iterations, gap)
-                     : solve_inpaint_balls(u_data, f_data, region_idx, data_idx, data_radius,
-                                           region_radius, region_centre, tol, L, eps, M, N,
-                                           n_region, n_data, iterations_cap, iterations,
-                                           gap);
+                     ? solve_inpaint_fixed_channels(u_data, f_data, region_idx, data_idx,
+                                                    region_radius, centre, tol, L, eps, M, N, C,
+                                                    n_region, n_data, iterations_cap,
+                                                    iterations, gap)
+                     : solve_inpaint_balls_channels(u_data, f_data, region_idx, data_idx,
+                                                    data_radius, region_radius, centre, tol, L,
+                                                    eps, M, N, C, n_region, n_data,
+                                                    iterations_cap, iterations, gap);
     }
     return solve_results(u, status, iterations, gap);
 }
@@ -254,7 +293,7 @@ py::tuple calmpix3(const column_doubles& f, double alpha, double tol, double L, 
                    double max_iter, bool quadratic, double h_r, double h_c, double h_s)
 {
     std::int32_t M = 0, N = 0, P = 0;
-    volume_dims(f, M, N, P);
+    array_dims(f, M, N, P);
     column_doubles u = like(f);
     double* u_data = u.mutable_data();
     const double* f_data = f.data();
@@ -275,8 +314,8 @@ py::tuple fillpix3(const column_doubles& f, const pixel_list& region, const pixe
                    double L, double eps, double max_iter, double h_r, double h_c, double h_s)
 {
     std::int32_t M = 0, N = 0, P = 0;
-    volume_dims(f, M, N, P);
-    const std::int32_t n = M * N * P;  // checked by volume_dims
+    array_dims(f, M, N, P);
+    const std::int32_t n = M * N * P;  // checked by array_dims
     const std::int32_t n_region = list_count(region, "region", n);
     const std::int32_t n_data = list_count(data, "data", n);
     // True for +0 and -0, false for NaN, as in the module.
@@ -345,7 +384,7 @@ PYBIND11_MODULE(_solvers, m)
           py::arg("L"), py::arg("eps"), py::arg("max_iter"), py::arg("quadratic"));
     m.def("fillpix", &fillpix, py::arg("f").noconvert(), py::arg("region").noconvert(),
           py::arg("data").noconvert(), py::arg("data_radius"), py::arg("region_radius"),
-          py::arg("region_centre"), py::arg("tol"), py::arg("L"), py::arg("eps"),
+          py::arg("region_centre").noconvert(), py::arg("tol"), py::arg("L"), py::arg("eps"),
           py::arg("max_iter"));
     m.def("calmpix3", &calmpix3, py::arg("f").noconvert(), py::arg("alpha"), py::arg("tol"),
           py::arg("L"), py::arg("eps"), py::arg("max_iter"), py::arg("quadratic"),
@@ -355,6 +394,7 @@ PYBIND11_MODULE(_solvers, m)
           py::arg("region_centre"), py::arg("tol"), py::arg("L"), py::arg("eps"),
           py::arg("max_iter"), py::arg("h_r"), py::arg("h_c"), py::arg("h_s"));
     m.def("column_order_copy", &column_order_copy, py::arg("a").noconvert());
+    m.def("channels_copy", &channels_copy, py::arg("a").noconvert(), py::arg("channel_axis"));
     m.def("ballstep", &ballstep, py::arg("g").noconvert(), py::arg("lam").noconvert(),
           py::arg("delta"));
     add_choice_functions(m);

@@ -24,6 +24,16 @@ def make_volume(M, N, P, seed):
     return volume.astype(np.float32).astype(np.float64)
 
 
+def make_colour(M, N, C, seed):
+    """make_image for an M x N image of C channels (channels last), each
+    channel a ramp of its own."""
+    rng = np.random.default_rng(seed)
+    k, j, c = np.meshgrid(np.arange(M), np.arange(N), np.arange(C), indexing="ij")
+    ramp = 0.2 + 0.6 * ((k + j) / max(M + N - 2, 1) + c / C) / 2
+    image = ramp + 0.1 * rng.standard_normal((M, N, C))
+    return image.astype(np.float32).astype(np.float64)
+
+
 def laid_out(image, layout):
     """The same values as image (2-D or 3-D) in another memory layout or
     dtype."""

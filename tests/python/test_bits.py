@@ -8,7 +8,7 @@ import numpy as np
 import pytest
 
 import pixtv
-from layouts import laid_out, same_bits, make_image
+from layouts import laid_out, same_bits, make_colour, make_image
 
 NAN = math.nan
 INF = math.inf
@@ -64,6 +64,76 @@ def test_calmpix_defaults(modules):
     u, iterations, gap = pixtv.calmpix(f, 3.0)
     assert same_bits(u, expected.outputs[0])
     assert iterations == expected.outputs[1][0, 0] and same_bits(gap, expected.outputs[2][0, 0])
+
+
+# Images of C channels along channel_axis: M, N, C, channel_axis, alpha,
+# tol, L, eps, max_iter, schedule, layout. The module gets the same values
+# as an M x N x C array.
+COLOUR_CALMPIX_CASES = [
+    (12, 9, 3, -1, 2.0, 1e-9, 8.0, 0.05, 60, 1, "C"),
+    (12, 9, 3, 0, 2.0, 1e-9, 8.0, 0.05, 60, 0, "C"),
+    (11, 8, 3, 1, 1.5, 1e-9, 8.0, 0.05, 40, 1, "F"),
+    (13, 7, 2, -3, 1.5, 1e-9, 160.0, 0.05, 30, 1, "strided"),
+    (10, 9, 5, -2, 3.0, 1e-6, 800.0, 0.01, 200, 0, "reversed"),
+    (9, 10, 3, 2, 2.0, 1e-9, 8.0, 0.05, 60, 1, "transposed"),
+    (8, 8, 3, -1, 1.0, 1e-9, 8.0, 0.05, 30, 1, "float32"),
+    (8, 8, 3, 0, 1.0, 1e-9, 8.0, 0.05, 30, 1, "big-endian"),
+    (1, 10, 3, -1, 1.0, 1e-9, 8.0, 0.05, 30, 1, "strided"),
+    (10, 1, 3, 0, 1.0, 1e-9, 8.0, 0.05, 30, 1, "C"),
+    (64, 47, 3, -1, 2.5, 64 * 47 * 3 * 0.01 / 4, 800.0, 0.01, 2000, 1, "C"),
+]
+
+
+def with_channels_at(image, axis, layout):
+    """An M x N x C image (channels last) with its channels moved to axis,
+    in a layout."""
+    return laid_out(np.moveaxis(image, -1, axis), layout)
+
+
+@pytest.fixture(scope="module")
+def colour_calmpix_expected(modules):
+    calls = []
+    for k, (M, N, C, _, alpha, tol, L, eps, max_iter, schedule, _) in \
+            enumerate(COLOUR_CALMPIX_CASES):
+        calls.append(("calmpix", 3, [make_colour(M, N, C, seed=k), alpha, tol, L, eps,
+                                     max_iter, schedule]))
+    return modules(calls)
+
+
+@pytest.mark.parametrize("k", range(len(COLOUR_CALMPIX_CASES)))
+def test_calmpix_channels_bits(k, colour_calmpix_expected):
+    M, N, C, axis, alpha, tol, L, eps, max_iter, schedule, layout = COLOUR_CALMPIX_CASES[k]
+    expected = colour_calmpix_expected[k]
+    assert not expected.raised and expected.outputs[0].shape == (M, N, C)
+    f = with_channels_at(make_colour(M, N, C, seed=k), axis, layout)
+    r = pixtv.calmpix(f, alpha, tol, L, eps, max_iter, schedule, channel_axis=axis)
+    assert r.u.shape == f.shape
+    assert same_bits(np.moveaxis(r.u, axis, -1), expected.outputs[0])
+    assert r.iterations == expected.outputs[1][0, 0]
+    assert same_bits(r.gap, expected.outputs[2][0, 0])
+
+
+@pytest.mark.parametrize("axis", [0, -1, 2])
+def test_one_channel_is_the_grey_image(axis, modules):
+    """An M x N image with one channel (M x N x 1, 1 x M x N) gives the grey
+    image's bits, which the module gives for M x N."""
+    grey = make_image(15, 11, seed=8)
+    region, data = masks("block", 15, 11, seed=0)
+    [calm, fill] = modules([("calmpix", 3, [grey, 1.5, 1e-9, 8.0, 0.05, 60, 1]),
+                            ("fillpix", 3, [grey, module_list(region, np.int32),
+                                            module_list(data, np.int32), 0.25, 3.0, 0.5,
+                                            1e-9, 8.0, 0.05, 60])])
+    f = np.expand_dims(grey, axis)
+    r = pixtv.calmpix(f, 1.5, 1e-9, 8.0, 0.05, 60, channel_axis=axis)
+    assert r.u.shape == f.shape and same_bits(r.u.reshape(15, 11), calm.outputs[0])
+    assert r.iterations == calm.outputs[1][0, 0]
+    r = pixtv.fillpix(f, region, data, 0.25, 3.0, [0.5], 1e-9, 8.0, 0.05, 60,
+                      channel_axis=axis)
+    assert r.u.shape == f.shape and same_bits(r.u.reshape(15, 11), fill.outputs[0])
+    assert r.iterations == fill.outputs[1][0, 0]
+    # The defaults too: region_centre, region_radius and tol of the grey image.
+    assert same_bits(pixtv.fillpix(f, region, channel_axis=axis).u.reshape(15, 11),
+                     pixtv.fillpix(grey, region).u)
 
 
 def masks(kind, M, N, seed):
@@ -177,6 +247,52 @@ def test_fillpix_bits(k, fillpix_expected):
         assert same_bits(again.u, r.u)
 
 
+# Images of C channels: M, N, C, channel_axis, masks, data_radius,
+# region_radius, region_centre (a number, or one per channel), tol, L,
+# eps, max_iter, layout.
+COLOUR_FILLPIX_CASES = [
+    (12, 9, 3, -1, "block", 0.0, 3.0, 0.5, 1e-9, 8.0, 0.05, 60, "C"),
+    (12, 9, 3, 0, "block", 0.0, 3.0, [0.25, 0.5, 0.75], 1e-9, 8.0, 0.05, 60, "F"),
+    (12, 9, 3, 1, "block", 0.25, 3.0, [0.25, 0.5, 0.75], 1e-9, 8.0, 0.05, 60, "strided"),
+    (11, 10, 2, -3, "block_partial", 0.0, 3.0, 0.5, 1e-9, 8.0, 0.05, 60, "reversed"),
+    (11, 10, 5, -2, "scattered", 0.5, 4.0, np.linspace(0.2, 0.6, 5), 1e-9, 8.0, 0.05, 60,
+     "transposed"),
+    (10, 8, 3, 2, "region_empty", 0.5, 2.0, 0.5, 1e-9, 8.0, 0.05, 40, "float32"),
+    (9, 7, 3, -1, "block", 0.25, 3.0, (0.5, 0.5, 0.5), 1e-9, 8.0, 0.05, 3, "big-endian"),
+    (1, 10, 3, 0, "block", 0.0, 3.0, 0.5, 1e-9, 8.0, 0.05, 30, "C"),
+]
+
+
+@pytest.fixture(scope="module")
+def colour_fillpix_expected(modules):
+    calls = []
+    for k, (M, N, C, _, kind, data_radius, region_radius, centre, tol, L, eps, max_iter,
+            _) in enumerate(COLOUR_FILLPIX_CASES):
+        region, data = masks(kind, M, N, seed=k)
+        calls.append(("fillpix", 3, [make_colour(M, N, C, seed=200 + k),
+                                     module_list(region, np.int32),
+                                     module_list(data, np.float64), data_radius,
+                                     region_radius, np.reshape(centre, (1, -1)), tol, L, eps,
+                                     max_iter]))
+    return modules(calls)
+
+
+@pytest.mark.parametrize("k", range(len(COLOUR_FILLPIX_CASES)))
+def test_fillpix_channels_bits(k, colour_fillpix_expected):
+    M, N, C, axis, kind, data_radius, region_radius, centre, tol, L, eps, max_iter, layout = \
+        COLOUR_FILLPIX_CASES[k]
+    expected = colour_fillpix_expected[k]
+    assert not expected.raised and expected.outputs[0].shape == (M, N, C)
+    region, data = masks(kind, M, N, seed=k)
+    f = with_channels_at(make_colour(M, N, C, seed=200 + k), axis, layout)
+    r = pixtv.fillpix(f, region, data, data_radius, region_radius, centre, tol, L, eps,
+                      max_iter, channel_axis=axis)
+    assert r.u.shape == f.shape
+    assert same_bits(np.moveaxis(r.u, axis, -1), expected.outputs[0])
+    assert r.iterations == expected.outputs[1][0, 0]
+    assert same_bits(r.gap, expected.outputs[2][0, 0])
+
+
 def sum_in_order(values):
     total = 0.0
     for v in values:
@@ -211,6 +327,43 @@ def test_fillpix_defaults(modules, data_radius):
                                           tol, 8 / eps, eps, max_iter])])
     r = pixtv.fillpix(f, region, data_radius=data_radius)
     assert same_bits(r.u, expected.outputs[0])
+    assert r.iterations == expected.outputs[1][0, 0]
+
+
+@pytest.mark.parametrize("data_radius", [0.0, 0.3])
+def test_fillpix_channels_defaults(modules, data_radius):
+    """With channels the defaults are those of the help: region_centre the
+    mean of each channel over the observed pixels, region_radius
+    sqrt(n_region)*sqrt(sum(max(c, 1 - c)**2)) with the squares added in
+    channel order, and with fixed data tol the smoothing floor of f, whose
+    terms take all channels, plus 3*n_region*eps/4."""
+    M, N, C, eps = 24, 21, 3, 0.01
+    region, data = masks("scattered", M, N, seed=5)
+    f = make_colour(M, N, C, seed=6)
+    c = [sum_in_order(f[:, :, k].ravel(order="F")[data.ravel(order="F")]) / data.sum()
+         for k in range(C)]
+    radius = math.sqrt(region.sum()) * math.sqrt(sum_in_order(
+        [max(x, 1 - x) * max(x, 1 - x) for x in c]))
+    if data_radius == 0:
+        floor = 0.0
+        for j in range(N - 1):
+            for k in range(M - 1):
+                s = 0.0
+                for ch in range(C):
+                    g = f[:, :, ch]
+                    d_row, d_col = g[k + 1, j] - g[k, j], g[k, j + 1] - g[k, j]
+                    s = d_row * d_row + d_col * d_col if ch == 0 else \
+                        s + (d_row * d_row + d_col * d_col)
+                m = math.sqrt(s)
+                floor += m - m * m / max(m, eps)
+        tol, max_iter = floor + 3 * int(region.sum()) * eps / 4, 2000
+    else:
+        tol, max_iter = 0.0, 500
+    [expected] = modules([("fillpix", 3, [f, module_list(region, np.int32),
+                                          module_list(data, np.int32), data_radius, radius,
+                                          np.array([c]), tol, 8 / eps, eps, max_iter])])
+    r = pixtv.fillpix(np.moveaxis(f, -1, 0), region, data_radius=data_radius, channel_axis=0)
+    assert same_bits(np.moveaxis(r.u, 0, -1), expected.outputs[0])
     assert r.iterations == expected.outputs[1][0, 0]
 
 
@@ -267,16 +420,20 @@ def test_ballstep_bits(k, ballstep_expected, capsys):
     assert capsys.readouterr().err == expected.text
 
 
-@pytest.mark.parametrize("layout, copies", [("F", 0), ("transposed", 0), ("C", 1),
-                                            ("strided", 1)])
-def test_copies_of_the_image(layout, copies):
-    """The solvers read an image in column order as it is; any other is
-    copied once. What NumPy allocates during the call is the result and
-    those copies (the work storage is not NumPy's)."""
-    f = laid_out(make_image(256, 192, seed=3), layout)
+@pytest.mark.parametrize("layout, channel_axis, copies", [
+    ("F", None, 0), ("transposed", None, 0), ("C", None, 1), ("strided", None, 1),
+    ("F", -1, 0), ("C", -1, 1), ("C", 0, 1), ("F", 0, 1), ("reversed", 1, 1)])
+def test_copies_of_the_image(layout, channel_axis, copies):
+    """The solvers read an image in column order as it is (with channels,
+    M x N x C); any other is copied once. What NumPy allocates during the
+    call is the result and those copies (the work storage is not NumPy's)."""
+    if channel_axis is None:
+        f = laid_out(make_image(256, 192, seed=3), layout)
+    else:
+        f = with_channels_at(make_colour(128, 96, 3, seed=3), channel_axis, layout)
     tracemalloc.start()
     try:
-        pixtv.calmpix(f, 10.0, max_iter=3)
+        pixtv.calmpix(f, 10.0, max_iter=3, channel_axis=channel_axis)
         _, peak = tracemalloc.get_traced_memory()
     finally:
         tracemalloc.stop()

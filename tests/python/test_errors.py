@@ -36,6 +36,9 @@ def with_value(a, index, value):
 
 
 F_LONG = with_value(F.astype(np.longdouble), (1, 4), BEYOND)
+RGB = np.stack([F, 1 - F, F / 2], axis=-1)  # 6 x 5 pixels of 3 channels
+RGB_LONG = with_value(RGB.astype(np.longdouble), (1, 4, 2), BEYOND)
+CHANNELS_3D = r"f must be a 3-D array of real floating type .* when channel_axis is given"
 NAN, INF = np.nan, np.inf
 BIG = 10**400  # 401 digits: a message shows "1.000e+400 (401 digits)"
 FINITE_GE_0 = r"must be a finite number >= 0, got "
@@ -58,7 +61,9 @@ CALMPIX_BAD = [
     ((np.ma.masked_less(F, 0.5), 1.0), {}, TypeError, r"masked array"),
     ((None, 1.0), {}, TypeError, r"calmpix: f must be a 2-D array .*, got NoneType$"),
     (({"f": F}, 1.0), {}, TypeError, r"calmpix: f must be a 2-D array .*, got dict$"),
-    ((np.zeros((2, 3, 4)), 1.0), {}, ValueError, r"f must be a 2-D array.*shape \(2, 3, 4\)"),
+    ((np.zeros((2, 3, 4)), 1.0), {}, ValueError,
+     r"f must be a 2-D array.*shape \(2, 3, 4\); for an image of several channels \(colour\) "
+     r"say which axis holds them, e.g. channel_axis=-1$"),
     ((np.zeros(7), 1.0), {}, ValueError, r"f must be a 2-D array.*shape \(7,\)"),
     ((np.zeros((0, 5)), 1.0), {}, ValueError,
      r"f must have at least one pixel, got shape \(0, 5\)"),
@@ -114,6 +119,31 @@ CALMPIX_BAD = [
     ((F, 1.0), {"schedule": None}, TypeError, r"schedule must be a real number"),
     ((F,), {}, ValueError, r"calmpix: f, of shape \(6, 5\), is too small"),
     ((F, 1.0), {"sigma": 0.1}, ValueError, r"calmpix: sigma is only for choosing alpha"),
+    # Channels.
+    ((F, 1.0), {"channel_axis": -1}, ValueError, CHANNELS_3D + r".*shape \(6, 5\)$"),
+    ((RGB,), {"channel_axis": -1}, ValueError,
+     r"calmpix: alpha is chosen from the data for grey images only; give alpha for an image "
+     r"of several channels"),
+    ((np.zeros((2, 3, 4, 5)), 1.0), {"channel_axis": 0}, ValueError,
+     CHANNELS_3D + r".*shape \(2, 3, 4, 5\)$"),
+    ((RGB, 1.0), {"channel_axis": 3}, ValueError,
+     r"calmpix: channel_axis must name an axis of f, from -3 to 2, got 3$"),
+    ((RGB, 1.0), {"channel_axis": -4}, ValueError, r"from -3 to 2, got -4$"),
+    ((RGB, 1.0), {"channel_axis": 2.0}, TypeError,
+     r"calmpix: channel_axis must be an integer \(int or NumPy integer\) or None, got float$"),
+    ((RGB, 1.0), {"channel_axis": True}, TypeError, r"channel_axis must be .*, got bool$"),
+    ((RGB, 1.0), {"channel_axis": "last"}, TypeError, r"channel_axis must be .*, got str$"),
+    ((RGB.astype(np.uint8), 1.0), {"channel_axis": -1}, TypeError,
+     r"f must be a 3-D array .*got a uint8 array of shape \(6, 5, 3\); .* f / 255"),
+    ((np.zeros((6, 5, 0)), 1.0), {"channel_axis": -1}, ValueError,
+     r"f must have at least one pixel and one channel, got shape \(6, 5, 0\)$"),
+    ((np.broadcast_to(np.zeros(1), (2**16, 2**15, 3)), 1.0), {"channel_axis": 1}, ValueError,
+     r"at most 2147483647 rows, columns, channels and entries"),
+    ((with_value(np.moveaxis(RGB, -1, 0), (2, 4, 1), NAN), 1.0), {"channel_axis": 0},
+     ValueError, r"calmpix: f must be finite, got nan at pixel \(4, 1\) of channel 2$"),
+    pytest.param((RGB_LONG, 1.0), {"channel_axis": -1}, ValueError,
+                 r"f holds 1e\+400 at pixel \(1, 4\) of channel 2, beyond the float64",
+                 marks=needs_wide),
 ]
 
 # Pixels of REGION, (2..3, 1..2), observed too; (3, 1) comes first in column
@@ -170,6 +200,27 @@ FILLPIX_BAD = [
     ((F, REGION), {"max_iter": 1.5}, TypeError, r"fillpix: " + AN_INTEGER + r"float 1\.5$"),
     ((F, REGION), {"max_iter": -1}, ValueError, r"fillpix: " + IN_RANGE + r"-1$"),
     ((F, REGION), {"max_iter": 2**63}, ValueError, IN_RANGE + r"9223372036854775808$"),
+    # Channels: the masks have the pixels' shape; one centre or one per channel.
+    ((RGB, np.stack([REGION] * 3, -1)), {"channel_axis": -1}, ValueError,
+     r"fillpix: region_mask must be a boolean array of f's shape without its channel axis "
+     r"\(6, 5\), got shape \(6, 5, 3\)$"),
+    ((np.moveaxis(RGB, -1, 0), REGION.T), {"channel_axis": 0}, ValueError,
+     r"region_mask must be .*channel axis \(6, 5\), got shape \(5, 6\)$"),
+    ((RGB, REGION), {"channel_axis": -1, "region_centre": [0.5, 0.5]}, ValueError,
+     r"fillpix: region_centre must be a real number or a 1-D array of 3, one per channel, "
+     r"got a float64 array of shape \(2,\)$"),
+    ((RGB, REGION), {"channel_axis": -1, "region_centre": np.ones((3, 1))}, ValueError,
+     r"region_centre must be .*got a float64 array of shape \(3, 1\)$"),
+    ((RGB, REGION), {"channel_axis": -1, "region_centre": [0.5, NAN, 0.5]}, ValueError,
+     r"fillpix: region_centre must be finite numbers, got nan at region_centre\[1\]$"),
+    ((RGB, REGION), {"channel_axis": -1, "region_centre": [0.5, 1j, 0.5]}, TypeError,
+     r"region_centre must be .*got a complex128 array of shape \(3,\)$"),
+    ((RGB, REGION), {"channel_axis": -1, "region_centre": "abc"}, TypeError,
+     r"region_centre must be a real number, got str$"),
+    ((RGB, REGION), {"region_centre": [0.5, 0.5, 0.5]}, ValueError,
+     r"fillpix: f must be a 2-D array.*channel_axis=-1$"),
+    ((F, REGION), {"region_centre": [0.5]}, TypeError, r"region_centre must be a real number"),
+    ((RGB, REGION), {"channel_axis": 2.5}, TypeError, r"fillpix: channel_axis must be"),
 ]
 
 BALLSTEP_BAD = [
@@ -335,10 +386,11 @@ def test_docstrings():
     """help() gives the reference of the help files: every argument, the
     defaults, the stopping rules with Ctrl-C, the errors and an example."""
     for function, words in [
-            (pixtv.calmpix, ["alpha", "tol", "L", "eps", "max_iter", "schedule", "8/eps",
-                             "f.size*eps/4", "quadratic", "linear"]),
+            (pixtv.calmpix, ["alpha", "tol", "L", "eps", "max_iter", "schedule",
+                             "channel_axis", "8/eps", "f.size*eps/4", "quadratic", "linear"]),
             (pixtv.fillpix, ["region_mask", "data_mask", "data_radius", "region_radius",
-                             "region_centre", "tol", "L", "eps", "max_iter", "find(mask)"]),
+                             "region_centre", "tol", "L", "eps", "max_iter", "channel_axis",
+                             "find(mask)"]),
             (pixtv.ballstep, ["g", "lam", "delta", "Inaccurate TRP solution"])]:
         doc = " ".join(function.__doc__.split())
         for word in words + ["Raises", "TypeError", "ValueError", "MemoryError", "Example",
