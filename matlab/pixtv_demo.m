@@ -1,5 +1,5 @@
 function results = pixtv_demo(image_file, output_dir)
-%PIXTV_DEMO Denoise and inpaint a test image and a test volume with pixtv.
+%PIXTV_DEMO Denoise and inpaint a test image, a colour image and a volume with pixtv.
 %   PIXTV_DEMO makes a 256-by-256 test scene (flat areas, sharp edges,
 %   smooth shading and fine bars), adds Gaussian noise and restores it:
 %     1. denoising with CALMPIX under both weight schedules, with ALPHA
@@ -11,15 +11,23 @@ function results = pixtv_demo(image_file, output_dir)
 %     3. a 64^3 test volume (balls, a box, thin rods at several angles and
 %        smooth shading) with the same noise, denoised with CALMPIX3, and
 %        the clean volume with every second slice missing and a block cut
-%        out, filled in with FILLPIX3.
+%        out, filled in with FILLPIX3;
+%     4. a 192-by-192 colour scene (flat regions whose colours differ but
+%        whose brightness is about the same, smooth colour ramps and thin
+%        coloured lines) with noise of SIGMA = 0.1 in each channel,
+%        denoised with CALMPIX once per channel and once as one image of
+%        three coupled channels, with the PSNR of the colour differences
+%        (R - Y, B - Y) too, where fringes show.
 %   It prints, for every solve, the iterations, the final duality gap, the
 %   time and the PSNR before and after, and writes PNG panels (observed |
 %   restored | difference; for the volume three orthogonal slices through
-%   its centre, one above the other, shown at twice their size) into
-%   ./pixtv-demo-output. It takes a few seconds; the time grows with the
-%   number of pixels.
+%   its centre, one above the other, shown at twice their size; for the
+%   colour scene observed | per channel | coupled, above the same three
+%   cut at an edge and enlarged four times) into ./pixtv-demo-output. It
+%   takes a few seconds; the time grows with the number of pixels.
 %   PIXTV_DEMO(IMAGE_FILE) uses the image in IMAGE_FILE instead (any format
-%   IMREAD reads; converted to double grey levels in 0..1).
+%   IMREAD reads; converted to double grey levels in 0..1), and a colour
+%   image there for the colour part too.
 %   PIXTV_DEMO(IMAGE_FILE, OUTPUT_DIR) writes the panels into OUTPUT_DIR;
 %   pass [] as IMAGE_FILE for the test scene.
 %   RESULTS = PIXTV_DEMO(...) returns the figures: a struct with fields
@@ -32,6 +40,11 @@ function results = pixtv_demo(image_file, output_dir)
 %                       (when those modules are on the path), and
 %                       choice_factors their ALPHA/(SIGMA*sqrt(numel(F)));
 %     volume            the same for the two solves of the volume;
+%     colour            the same for the colour scene, per channel (the
+%                       iterations and times of its three solves added)
+%                       and coupled, with chroma_before and chroma_after,
+%                       the PSNR of R - Y and B - Y (Y the luma
+%                       0.299 R + 0.587 G + 0.114 B);
 %     files             the names of the PNG files written;
 %     output_dir        the folder they are in;
 %     params            the parameters used (sigma, seed, eps, L, tol, ...).
@@ -69,6 +82,8 @@ function results = pixtv_demo(image_file, output_dir)
 %   For inpainting, REGION_CENTRE is the mean of the observed pixels and
 %   REGION_RADIUS = sqrt(numel(REGION_IDX)) * max(c, 1 - c), which holds
 %   every image in 0..1: the ball only keeps the fill in range.
+%   Colour (an M-by-N-by-3 F): the same rules with numel(F) = 3*M*N:
+%     ALPHA = 0.95*SIGMA*sqrt(numel(F)), L = 8/EPS, TOL = numel(F)*EPS/4.
 %
 %   The noise comes from a generator of this file (a linear congruential
 %   generator and the Box-Muller transform), not from RANDN, so that every
@@ -102,13 +117,22 @@ p.tol_per_pixel = p.eps / 4;   % tol = n * eps / 4
 p.max_iter = 2000;       % a safety cap where tol ends the solve
 p.ball_iter = 500;       % the iterations of the inpainting with data in a ball
 p.volume_size = 64;      % the test volume has volume_size^3 voxels
+p.colour_size = 192;     % the colour scene has colour_size^2 pixels
+p.colour_sigma = 0.1;    % its noise level, in each channel
 
 if isempty(image_file)
     g = test_scene(256);
+    rgb = colour_scene(p.colour_size);
     source = 'the test scene';
+    colour_source = 'the colour scene';
 else
-    g = grey_image(image_file);
+    [g, rgb] = grey_image(image_file);
     source = image_file;
+    colour_source = image_file;
+    if isempty(rgb)
+        rgb = colour_scene(p.colour_size);
+        colour_source = 'the colour scene';
+    end
 end
 [M, N] = size(g);
 n = M * N;
@@ -297,6 +321,45 @@ print_row(row);
 results.files{end + 1} = write_volume_panel(output_dir, 'volume-inpaint.png', clean3, u, ...
                                             u - clean3);
 
+% ---- 4. colour ----
+[Mc, Nc, C] = size(rgb);
+nc = Mc * Nc;
+fc = rgb + p.colour_sigma * reshape(demo_noise(numel(rgb), p.seed + 1), size(rgb));
+alpha_c = p.alpha_factor * p.colour_sigma * sqrt(numel(fc));
+fprintf('\nColour: %s (%dx%dx%d), sigma = %g in each channel\n', colour_source, Mc, Nc, C, ...
+        p.colour_sigma);
+fprintf('per channel: calmpix on each, alpha = %.2f*sigma*sqrt(n) = %.2f, tol = n*eps/4;\n', ...
+        p.alpha_factor, p.alpha_factor * p.colour_sigma * sqrt(nc));
+fprintf('coupled: calmpix on the %dx%dx%d image, alpha = %.2f*sigma*sqrt(numel(f)) = %.2f,\n', ...
+        Mc, Nc, C, p.alpha_factor, alpha_c);
+fprintf('tol = numel(f)*eps/4; L and eps as above. Chroma: PSNR of R - Y and B - Y\n');
+results.colour = colour_struct();
+per_channel = zeros(size(fc));
+its = 0;
+gaps = 0;
+seconds = 0;
+for c = 1:C
+    tic;
+    [per_channel(:, :, c), it, gap] = calmpix(fc(:, :, c), ...
+        p.alpha_factor * p.colour_sigma * sqrt(nc), nc * p.tol_per_pixel, p.L, p.eps, ...
+        p.max_iter, 1);
+    seconds = seconds + toc;
+    its = its + it;
+    gaps = gaps + gap;
+end
+results.colour(end + 1) = colour_row('per channel (3 solves)', its, gaps, seconds, rgb, fc, ...
+                                     per_channel);
+tic;
+[coupled, it, gap] = calmpix(fc, alpha_c, numel(fc) * p.tol_per_pixel, p.L, p.eps, ...
+                             p.max_iter, 1);
+results.colour(end + 1) = colour_row('coupled', it, gap, toc, rgb, fc, coupled);
+print_colour_header();
+for row = results.colour
+    print_colour_row(row);
+end
+results.files{end + 1} = write_colour_panel(output_dir, 'colour-denoise.png', ...
+                                            {fc, per_channel, coupled}, colour_crop(Mc, Nc));
+
 results.output_dir = output_dir;
 results.params = p;
 fprintf('\nPanels (observed | restored | difference, mid-grey = 0) in %s:\n', output_dir);
@@ -365,8 +428,9 @@ h = round(n / 8);
 lost(c(1) - h:c(1) + h, c(2) - h:c(2) + h, c(3) - h:c(3) + h) = true;
 end
 
-function g = grey_image(file)
-% An image file as double grey levels in 0..1.
+function [g, rgb] = grey_image(file)
+% An image file as double grey levels in 0..1, and as its three colour
+% channels in 0..1 when it has them (else []).
 [img, map] = imread(file);
 if ~isempty(map)
     img = ind2rgb(img, map);
@@ -376,12 +440,66 @@ if isinteger(img)
 else
     img = double(img);
 end
+rgb = [];
 if size(img, 3) >= 3
+    rgb = min(max(img(:, :, 1:3), 0), 1);
     img = 0.2989 * img(:, :, 1) + 0.5870 * img(:, :, 2) + 0.1140 * img(:, :, 3);
 else
     img = img(:, :, 1);
 end
 g = min(max(img, 0), 1);
+end
+
+function rgb = colour_scene(n)
+% An n-by-n-by-3 colour scene in 0..1: a background of smooth colour
+% ramps; flat regions of colours of about the same brightness (luma 0.45
+% to 0.52) meeting at sharp edges, where only the colour changes: a red
+% disc on a green field, a blue and an orange block side by side and a red
+% and green checkerboard; and lines 1, 2 and 3 pixels wide (at n = 192) in
+% magenta, cyan and yellow.
+[x, y] = meshgrid(((1:n) - 0.5) / n);   % x across columns, y down rows
+paint = @(img, where, colour) img .* ~where + cat(3, colour(1) * where, ...
+                                                colour(2) * where, colour(3) * where);
+rgb = cat(3, 0.25 + 0.5 * x, 0.35 + 0.3 * y, 0.75 - 0.5 * x .* y);
+red = [0.8 0.35 0.4];
+green = [0.25 0.62 0.35];
+blue = [0.35 0.42 0.85];
+orange = [0.8 0.45 0.1];
+rgb = paint(rgb, x > 0.05 & x < 0.5 & y > 0.05 & y < 0.5, green);
+rgb = paint(rgb, (x - 0.275).^2 + (y - 0.275).^2 < 0.16^2, red);
+rgb = paint(rgb, x > 0.56 & x < 0.75 & y > 0.08 & y < 0.42, blue);
+rgb = paint(rgb, x >= 0.75 & x < 0.94 & y > 0.08 & y < 0.42, orange);
+board = x > 0.08 & x < 0.44 & y > 0.58 & y < 0.94;
+squares = mod(floor((x - 0.08) / 0.09) + floor((y - 0.58) / 0.09), 2) == 1;
+rgb = paint(rgb, board & squares, red);
+rgb = paint(rgb, board & ~squares, green);
+widths = [1 2 3] / 192;
+colours = [0.85 0.3 0.8; 0.3 0.75 0.8; 0.85 0.8 0.2];
+for k = 1:3
+    line = abs(y - (0.6 + 0.12 * k) - 0.25 * (x - 0.55)) < widths(k) / 2 & x > 0.55 & x < 0.95;
+    rgb = paint(rgb, line, colours(k, :));
+end
+end
+
+function crop = colour_crop(M, N)
+% Rows and columns of the enlarged cut: a quarter of the side, across the
+% magenta and cyan lines of the colour scene, where a solve per channel
+% breaks the lines up and blurs their colour into the background (the same
+% place in a user's image).
+side = floor(min(M, N) / 4);
+top = min(max(round(0.71 * M), 1), M - side + 1);
+left = min(max(round(0.59 * N), 1), N - side + 1);
+crop = {top:top + side - 1, left:left + side - 1};
+end
+
+function value = chroma_psnr(u, truth)
+% The PSNR of the colour differences R - Y and B - Y, Y the luma.
+chroma = @(v) cat(3, v(:, :, 1) - luma(v), v(:, :, 3) - luma(v));
+value = psnr(chroma(u), chroma(truth));
+end
+
+function y = luma(v)
+y = 0.299 * v(:, :, 1) + 0.587 * v(:, :, 2) + 0.114 * v(:, :, 3);
 end
 
 function z = demo_noise(count, seed)
@@ -473,6 +591,27 @@ m = sqrt(s(1:end - 1));
 value = sum(m(:) - m(:).^2 ./ max(m(:), eps));
 end
 
+function s = colour_struct()
+s = struct('name', {}, 'iterations', {}, 'gap', {}, 'seconds', {}, ...
+           'psnr_before', {}, 'psnr_after', {}, 'chroma_before', {}, 'chroma_after', {});
+end
+
+function row = colour_row(name, iterations, gap, seconds, truth, observed, restored)
+row = figures_row(name, iterations, gap, seconds, truth, observed, restored);
+row.chroma_before = chroma_psnr(observed, truth);
+row.chroma_after = chroma_psnr(restored, truth);
+end
+
+function print_colour_header()
+fprintf('  %-22s %10s %10s %9s %12s %11s %14s\n', 'colour', 'iterations', 'gap', ...
+        'time [s]', 'PSNR before', 'PSNR after', 'chroma after');
+end
+
+function print_colour_row(row)
+fprintf('  %-22s %10d %10.1f %9.3f %12.2f %11.2f %14.2f\n', row.name, row.iterations, ...
+        row.gap, row.seconds, row.psnr_before, row.psnr_after, row.chroma_after);
+end
+
 function s = figures_struct()
 s = struct('name', {}, 'iterations', {}, 'gap', {}, 'seconds', {}, ...
            'psnr_before', {}, 'psnr_after', {});
@@ -519,6 +658,33 @@ for k = 1:numel(views)
 end
 file = fullfile(folder, name);
 imwrite(uint8(round(255 * min(max(vertcat(rows{:}), 0), 1))), file);
+end
+
+function file = write_colour_panel(folder, name, images, crop)
+% The images side by side (observed | per channel | coupled), and below
+% them the same images cut to `crop` and enlarged four times, 8-bit RGB,
+% with white gaps of 4 pixels.
+scale = 4;
+tops = {};
+bottoms = {};
+for k = 1:numel(images)
+    tops{end + 1} = images{k}; %#ok<AGROW>
+    cut = images{k}(crop{1}, crop{2}, :);
+    big = zeros([scale * size(cut, 1), scale * size(cut, 2), 3]);
+    for c = 1:3
+        big(:, :, c) = kron(cut(:, :, c), ones(scale));
+    end
+    bottoms{end + 1} = big; %#ok<AGROW>
+end
+width = max(size(tops{1}, 2), size(bottoms{1}, 2));
+pad = @(img) [img, ones(size(img, 1), width - size(img, 2), 3)];
+row = @(parts) cat(2, pad(parts{1}), ones(size(pad(parts{1}), 1), 4, 3), pad(parts{2}), ...
+                   ones(size(pad(parts{2}), 1), 4, 3), pad(parts{3}));
+top = row(tops);
+bottom = row(bottoms);
+panel = [top; ones(4, size(top, 2), 3); bottom];
+file = fullfile(folder, name);
+imwrite(uint8(round(255 * min(max(panel, 0), 1))), file);
 end
 
 function file = write_panel(folder, name, observed, restored, difference)
