@@ -8,6 +8,9 @@
 //                 with tol = -inf so the gap never ends them early
 //   work_bytes    the work storage the call obtained (measured by the
 //                 counting work storage linked into this program)
+// The colour problems (<grey problem>_colour) solve an image of three
+// channels and count its pixels, not its entries, so that their
+// ns_per_px_it over the grey problem's is what a colour image costs more.
 // scripts/run-bench builds this in Release, runs it and prints a summary.
 #include <chrono>
 #include <cmath>
@@ -23,6 +26,7 @@
 
 #include "core/trp_solve.h"
 #include "core/work_storage.h"
+#include "tests/reference/ref_solve_channels.h"
 #include "tests/reference/ref_solve_denoise.h"
 #include "tests/reference/ref_solve_inpaint_balls.h"
 #include "tests/reference/ref_solve_inpaint_fixed.h"
@@ -35,6 +39,7 @@
 #include "tests/support/counting_storage.h"
 #include "tests/support/images.h"
 #include "tv/denoise_constant.h"
+#include "tv/solve_channels.h"
 #include "tv/solve_denoise.h"
 #include "tv/solve_denoise3.h"
 #include "tv/solve_inpaint_balls.h"
@@ -55,6 +60,11 @@ const std::int32_t matching_image_sides[] = {1448, 4096};
 // The reference forms are timed on the smaller volume only.
 const std::int32_t volume_reference_sides[] = {128};
 const std::int32_t trp_sizes[] = {1000, 10000, 100000, 1000000};
+// Colour images of three channels, and the sides where their reference forms
+// are timed too.
+const std::int32_t colour_sides[] = {512, 1024};
+const std::int32_t colour_reference_sides[] = {512};
+const std::int32_t colour_channels = 3;
 const int region_percents[] = {10, 50};
 const std::int32_t image_iterations = 20;
 const double no_tol = -std::numeric_limits<double>::infinity();
@@ -95,8 +105,10 @@ void set_counters(benchmark::State& state, double total_ns, double elements,
 // Times `solve` (a call that writes the image u in image_iterations
 // iterations) once per benchmark iteration, with the work
 // storage it obtains.
+// The counters count `units` (u's entries when 0) per iteration.
 template <typename Solve>
-void run_image_solves(benchmark::State& state, std::vector<double>& u, Solve&& solve)
+void run_image_solves(benchmark::State& state, std::vector<double>& u, Solve&& solve,
+                      std::size_t units = 0)
 {
     std::size_t bytes = 0;
     double total_ns = 0.0;
@@ -107,7 +119,8 @@ void run_image_solves(benchmark::State& state, std::vector<double>& u, Solve&& s
         benchmark::DoNotOptimize(u.data());
         benchmark::ClobberMemory();
     }
-    set_counters(state, total_ns, static_cast<double>(u.size()), image_iterations, bytes);
+    set_counters(state, total_ns, static_cast<double>(units != 0 ? units : u.size()),
+                 image_iterations, bytes);
 }
 
 // ---- tv_pass --------------------------------------------------------------
@@ -387,6 +400,111 @@ void bench_inpaint_balls3(benchmark::State& state, inpaint_balls3_fn solve, std:
     });
 }
 
+// ---- colour images ----------------------------------------------------------
+// Three channels, each a noisy scene of its own seed, with the parameters of
+// the grey problems scaled to all entries (alpha with sqrt(n), the radii
+// with the square root of the entries they cover); the counters count
+// pixels.
+
+struct colour_case {
+    std::int32_t side;
+    std::vector<double> f;
+    double alpha, eps, L;
+};
+
+colour_case make_colour(std::int32_t side)
+{
+    colour_case c{side, {}, 0.0, 1e-2, 8.0 / 1e-2};
+    for (std::int32_t k = 0; k < colour_channels; ++k) {
+        const std::vector<double> plane = noisy_scene(side, side, 0.1, 7 + k);
+        c.f.insert(c.f.end(), plane.begin(), plane.end());
+    }
+    c.alpha = 0.05 * std::sqrt(static_cast<double>(c.f.size()));
+    return c;
+}
+
+std::size_t pixels_of(std::int32_t side)
+{
+    return static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
+}
+
+using denoise_channels_fn = solve_status (*)(double*, const double*, double, double, double,
+                                             double, std::int32_t, std::int32_t, std::int32_t,
+                                             std::int32_t, double&, double&, weight_schedule);
+
+void bench_denoise_colour(benchmark::State& state, denoise_channels_fn solve,
+                          weight_schedule schedule, std::int32_t side)
+{
+    const colour_case c = make_colour(side);
+    std::vector<double> u(c.f.size());
+    double iterations = 0.0, gap = 0.0;
+    run_image_solves(state, u, [&] {
+        solve(u.data(), c.f.data(), c.alpha, no_tol, c.L, c.eps, side, side, colour_channels,
+              image_iterations, iterations, gap, schedule);
+    }, pixels_of(side));
+}
+
+using inpaint_fixed_channels_fn = solve_status (*)(double*, const double*, const std::int32_t*,
+                                                   const std::int32_t*, double, const double*,
+                                                   double, double, double, std::int32_t,
+                                                   std::int32_t, std::int32_t, std::int32_t,
+                                                   std::int32_t, std::int32_t, double&,
+                                                   double&);
+
+using inpaint_balls_channels_fn = solve_status (*)(double*, const double*, const std::int32_t*,
+                                                   const std::int32_t*, double, double,
+                                                   const double*, double, double, double,
+                                                   std::int32_t, std::int32_t, std::int32_t,
+                                                   std::int32_t, std::int32_t, std::int32_t,
+                                                   double&, double&);
+
+struct colour_inpaint_case {
+    colour_case image;
+    region_lists lists;
+    std::int32_t n_region, n_data;
+    double region_radius, data_radius;
+    double centre[colour_channels];
+};
+
+colour_inpaint_case make_colour_inpaint(std::int32_t side, int percent)
+{
+    colour_inpaint_case c{make_colour(side), centred_region(side, side, percent), 0, 0,
+                          0.0, 0.0, {0.5, 0.5, 0.5}};
+    c.n_region = static_cast<std::int32_t>(c.lists.region.size());
+    c.n_data = static_cast<std::int32_t>(c.lists.data.size());
+    c.region_radius = 0.2 * std::sqrt(static_cast<double>(colour_channels) * c.n_region);
+    c.data_radius = 0.05 * std::sqrt(static_cast<double>(colour_channels) * c.n_data);
+    return c;
+}
+
+void bench_inpaint_fixed_colour(benchmark::State& state, inpaint_fixed_channels_fn solve,
+                                std::int32_t side, int percent)
+{
+    const colour_inpaint_case c = make_colour_inpaint(side, percent);
+    const colour_case& im = c.image;
+    std::vector<double> u(im.f.size());
+    double iterations = 0.0, gap = 0.0;
+    run_image_solves(state, u, [&] {
+        solve(u.data(), im.f.data(), c.lists.region.data(), c.lists.data.data(),
+              c.region_radius, c.centre, no_tol, im.L, im.eps, side, side, colour_channels,
+              c.n_region, c.n_data, image_iterations, iterations, gap);
+    }, pixels_of(side));
+}
+
+void bench_inpaint_balls_colour(benchmark::State& state, inpaint_balls_channels_fn solve,
+                                std::int32_t side, int percent)
+{
+    const colour_inpaint_case c = make_colour_inpaint(side, percent);
+    const colour_case& im = c.image;
+    std::vector<double> u(im.f.size());
+    double iterations = 0.0, gap = 0.0;
+    run_image_solves(state, u, [&] {
+        solve(u.data(), im.f.data(), c.lists.region.data(), c.lists.data.data(),
+              c.data_radius, c.region_radius, c.centre, no_tol, im.L, im.eps, side, side,
+              colour_channels, c.n_region, c.n_data, image_iterations, iterations, gap);
+    }, pixels_of(side));
+}
+
 // ---- trp_solve ----------------------------------------------------------------
 // g in [-1, 1), lam in [1, 2) and a bound well inside ||g./lam||^2, so the
 // 30 Newton steps always run and end accepted (no message). The work array
@@ -444,6 +562,25 @@ const impl<inpaint_fixed3_fn> inpaint_fixed3_impls[] = {
     {"solver", solve_inpaint_fixed3}, {"reference", ref_solve_inpaint_fixed3}};
 const impl<inpaint_balls3_fn> inpaint_balls3_impls[] = {
     {"solver", solve_inpaint_balls3}, {"reference", ref_solve_inpaint_balls3}};
+const impl<denoise_channels_fn> denoise_colour_impls[] = {
+    {"solver", solve_denoise_channels}, {"reference", ref_solve_denoise_channels}};
+const impl<inpaint_fixed_channels_fn> inpaint_fixed_colour_impls[] = {
+    {"solver", solve_inpaint_fixed_channels}, {"reference", ref_solve_inpaint_fixed_channels}};
+const impl<inpaint_balls_channels_fn> inpaint_balls_colour_impls[] = {
+    {"solver", solve_inpaint_balls_channels}, {"reference", ref_solve_inpaint_balls_channels}};
+
+// Whether impl runs at this colour image side: references only at the
+// smaller.
+template <typename Fn>
+bool runs_at_colour(const impl<Fn>& im, std::int32_t side)
+{
+    if (std::string(im.name) != "reference")
+        return true;
+    for (std::int32_t s : colour_reference_sides)
+        if (s == side)
+            return true;
+    return false;
+}
 
 // Whether impl runs at this volume side: references only at the smaller.
 template <typename Fn>
@@ -532,6 +669,32 @@ void register_all()
                 if (runs_at(im, side))
                     RegisterBenchmark(name_of("inpaint_balls3_" + share, im.name, side).c_str(),
                                       bench_inpaint_balls3, im.fn, side, percent)
+                        ->Unit(ms)->UseRealTime();
+        }
+    }
+    // Colour images; the grey problems of their sides are registered above.
+    for (const auto& s : schedules)
+        for (std::int32_t side : colour_sides)
+            for (const auto& im : denoise_colour_impls)
+                if (runs_at_colour(im, side))
+                    RegisterBenchmark(
+                        name_of(std::string(s.name) + "_colour", im.name, side).c_str(),
+                        bench_denoise_colour, im.fn, s.schedule, side)
+                        ->Unit(ms)->UseRealTime();
+    for (int percent : region_percents) {
+        const std::string share = std::to_string(percent) + "pct";
+        for (std::int32_t side : colour_sides) {
+            for (const auto& im : inpaint_fixed_colour_impls)
+                if (runs_at_colour(im, side))
+                    RegisterBenchmark(
+                        name_of("inpaint_fixed_" + share + "_colour", im.name, side).c_str(),
+                        bench_inpaint_fixed_colour, im.fn, side, percent)
+                        ->Unit(ms)->UseRealTime();
+            for (const auto& im : inpaint_balls_colour_impls)
+                if (runs_at_colour(im, side))
+                    RegisterBenchmark(
+                        name_of("inpaint_balls_" + share + "_colour", im.name, side).c_str(),
+                        bench_inpaint_balls_colour, im.fn, side, percent)
                         ->Unit(ms)->UseRealTime();
         }
     }
