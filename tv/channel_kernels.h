@@ -7,6 +7,7 @@
 
 #include "core/kernel_sets.h"
 #include "tv/denoise_sweep.h"
+#include "tv/list_runs.h"
 #include "tv/solve_frame.h"
 #include "tv/solve_status.h"
 
@@ -49,11 +50,75 @@ using channels_finish_fn = void (*)(const double* u, const double* f, const chan
                                     channel_shape shape, double L, double neg_L, double a_i,
                                     denoise_sums& sums);
 
+// The coupled TV pass with the accumulator update of the two-balls
+// solver fused in: acc = a_i grad + acc at every entry (channel c at
+// c * plane), each column once its gradient is final.
+using channels_tv_pass_acc_fn = double (*)(const double* u, channel_shape shape, double eps,
+                                           double a_i, double* grad, double* acc,
+                                           double* r_last);
+
+// The pixel lists of an inpainting solve as runs, and their lengths.
+struct channel_lists {
+    list_runs region, data;
+    std::int32_t n_region, n_data;
+};
+
+// The inpainting solvers' sums over the lists taken channel by channel.
+// centre_dual is each channel's sum of its region gradient (in list order)
+// times that channel's centre, the products added in channel order; the
+// rest are running sums over all channels' entries of one list. The data
+// sums other than inner belong to the two-balls solver.
+struct channel_list_sums {
+    double centre_dual;
+    double region_sq, region_step_sq, region_acc_sq;
+    double inner, data_sq, data_step_sq, data_acc_sq;
+};
+
+// Scales of a blend: u = complement * y + tau * z, with y = s_y step +
+// base and z from s_z and -acc, the base being the centre in the region
+// and f in the data.
+struct channel_list_blend {
+    double s_y_region, s_z_region, s_y_data, s_z_data, tau, complement;
+};
+
+// Fixed data, over the region: step = (L u - grad) - L centre and acc =
+// a_i grad + acc (region vectors, channel c's entries at c * n_region),
+// the region sum, region_sq, region_step_sq, region_acc_sq; over the data
+// inner = <grad, f>.
+using channels_fixed_sums_fn = void (*)(const double* u, const double* f, const double* grad,
+                                        const channel_shape& shape, const channel_lists& lists,
+                                        const double* centre, double L, double a_i,
+                                        double* step, double* acc, channel_list_sums& sums);
+
+// Two balls: the step vectors of both lists (the data's L (u - f) - grad,
+// channel c's entries at c * n_data) and every sum, acc already updated.
+using channels_balls_sums_fn = void (*)(const double* u, const double* f, const double* grad,
+                                        const double* acc, const channel_shape& shape,
+                                        const channel_lists& lists, const double* centre,
+                                        double L, double* step_region, double* step_data,
+                                        channel_list_sums& sums);
+
+// The blends of the two solvers into u, in list order, the two-balls
+// region before its data.
+using channels_fixed_blend_fn = void (*)(double* u, const channel_shape& shape,
+                                         const channel_lists& lists, const double* step,
+                                         const double* acc, const double* centre,
+                                         const channel_list_blend& blend);
+using channels_balls_blend_fn = void (*)(double* u, const double* f, const channel_shape& shape,
+                                         const channel_lists& lists, const double* step_region,
+                                         const double* step_data, const double* acc,
+                                         const double* centre, const channel_list_blend& blend);
+
 struct channel_kernels {
     channels_tv_pass_fn tv_pass;
     channels_sweep_fn sweep;
     channels_finish_fn finish;
     denoise_blend_fn blend;
+    channels_tv_pass_acc_fn tv_pass_acc;
+    channels_fixed_sums_fn fixed_sums;
+    channels_fixed_blend_fn fixed_blend;
+    channels_balls_sums_fn balls_sums;
+    channels_balls_blend_fn balls_blend;
 };
 
 // One source compiled for each kernel set (tv/channel_kernels.cpp).

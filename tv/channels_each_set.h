@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "tv/channel_kernels.h"
+#include "tv/channel_lists_each_set.h"
 #include "tv/denoise_parts_each_set.h"
 #include "tv/tv_terms.h"
 
@@ -156,6 +157,46 @@ inline double channels_tv_pass_lanes(const double* u, channel_shape s, double ep
     return tv;
 }
 
+// acc = a_i grad + acc over `count` consecutive entries.
+PIXTV_LANES4_INLINE void acc_run(const double* g, double* acc, std::ptrdiff_t count, lanes4 a_i4,
+                                 double a_i)
+{
+    std::ptrdiff_t p = 0;
+    for (; p + 4 <= count; p += 4)
+        store4(acc + p, a_i4 * load4(g + p) + load4(acc + p));
+    for (; p < count; ++p)
+        acc[p] = a_i * g[p] + acc[p];
+}
+
+// acc of column j of every channel, once its gradient is final.
+PIXTV_LANES4_INLINE void acc_column(const double* grad, double* acc, const channel_shape& s,
+                                    std::int32_t j, lanes4 a_i4, double a_i)
+{
+    const std::ptrdiff_t col = static_cast<std::ptrdiff_t>(j) * s.M;
+    for (std::int32_t c = 0; c < s.C; ++c)
+        acc_run(grad + col + c * s.grad_plane, acc + col + c * s.plane, s.M, a_i4, a_i);
+}
+
+inline double channels_tv_pass_acc_lanes(const double* u, channel_shape s, double eps,
+                                         double a_i, double* grad, double* acc, double* r_last)
+{
+    const lanes4 a_i4 = splat4(a_i);
+    if (!channels_have_terms(s)) {
+        zero_grad(grad, s);
+        for (std::int32_t c = 0; c < s.C; ++c)
+            acc_run(grad + c * s.grad_plane, acc + c * s.plane, s.plane, a_i4, a_i);
+        return 0.0;
+    }
+    const lanes4 eps4 = splat4(eps);
+    double tv = 0.0;
+    for (std::int32_t j = 0; j < s.N - 1; ++j) {
+        channels_column_terms(u, j, s, eps4, eps, grad, r_last, tv);
+        acc_column(grad, acc, s, j, a_i4, a_i);
+    }
+    acc_column(grad, acc, s, s.N - 1, a_i4, a_i);
+    return tv;
+}
+
 // tmp, acc and the sums over `count` consecutive entries.
 PIXTV_LANES4_INLINE void finish_run(const double* g, const double* u, const double* f,
                                     double* tmp, double* acc, std::ptrdiff_t count,
@@ -255,8 +296,10 @@ inline void channels_finish_lanes(const double* u, const double* f, const channe
     store_sums(sum, sums);
 }
 
-constexpr channel_kernels channel_set_kernels{channels_tv_pass_lanes, channels_sweep_lanes,
-                                              channels_finish_lanes, blend_only};
+constexpr channel_kernels channel_set_kernels{
+    channels_tv_pass_lanes,     channels_sweep_lanes,   channels_finish_lanes,
+    blend_only,                 channels_tv_pass_acc_lanes, fixed_sums_lanes,
+    fixed_list_blend_lanes,     balls_sums_lanes,       balls_list_blend_lanes};
 
 } // namespace
 } // namespace PIXTV_KERNEL_NS

@@ -8,6 +8,7 @@
 #include "tv/ball_scale_norm.h"
 #include "tv/channel_kernels.h"
 #include "tv/denoise_constant.h"
+#include "tv/list_runs.h"
 #include "tv/solve_denoise.h"
 #include "tv/solve_inpaint_balls.h"
 #include "tv/solve_inpaint_fixed.h"
@@ -121,45 +122,6 @@ solve_status solve_denoise_channels_using(const channel_kernels& kernels, double
     return frame_results(have_storage, i, tv, dual, iterations, gap);
 }
 
-namespace {
-
-// Per channel the sum of the listed entries of grad (in list order), times
-// that channel's centre, the products added in channel order: the centre
-// part of the dual value.
-double centre_part(const double* grad, const std::int32_t* idx, std::int32_t count,
-                   const channel_shape& shape, const double* centre)
-{
-    double dual = 0.0;
-    for (std::int32_t c = 0; c < shape.C; ++c) {
-        const double* g = grad + c * shape.grad_plane;
-        double part = 0.0;
-        for (std::int32_t j = 0; j < count; ++j)
-            part = part + g[idx[j]];
-        dual = c == 0 ? part * centre[0] : dual + part * centre[c];
-    }
-    return dual;
-}
-
-// <grad, f> and ||grad||^2 over a list, channel by channel.
-void list_sums(const double* grad, const double* f, const std::int32_t* idx, std::int32_t count,
-               const channel_shape& shape, double& inner, double& sq)
-{
-    const std::ptrdiff_t plane = shape.plane;
-    inner = 0.0;
-    sq = 0.0;
-    for (std::int32_t c = 0; c < shape.C; ++c) {
-        const double* g = grad + c * shape.grad_plane;
-        const double* fc = f + c * plane;
-        for (std::int32_t j = 0; j < count; ++j) {
-            const double x = g[idx[j]];
-            inner = inner + x * fc[idx[j]];
-            sq = sq + x * x;
-        }
-    }
-}
-
-} // namespace
-
 solve_status solve_inpaint_fixed_channels(double* u, const double* f,
                                           const std::int32_t* region_idx,
                                           const std::int32_t* data_idx, double region_radius,
@@ -191,6 +153,10 @@ solve_status solve_inpaint_fixed_channels_using(
     const channel_shape shape{M, N, C, plane, channel_grad_plane(plane, C)};
 
     frame_start();
+    // The lists as runs, which the kernels walk.
+    channel_lists lists{{}, {}, n_region, n_data};
+    double* const run_storage =
+        obtain_runs(region_idx, n_region, data_idx, n_data, lists.region, lists.data);
     // Only the region moves: acc and the gradient-step vector w are region
     // vectors, entry c * n_region + j belonging to pixel region_idx[j] of
     // channel c.
@@ -198,7 +164,7 @@ solve_status solve_inpaint_fixed_channels_using(
     double* const w = work_alloc(work_count(entries));
     double* const acc = work_alloc_zeroed(work_count(entries));
     double* const r_last = work_alloc(work_count(C));
-    const bool have_storage = grad && w && acc && r_last;
+    const bool have_storage = run_storage && grad && w && acc && r_last;
 
     double tv = 0.0;
     double dual = 0.0;
@@ -213,44 +179,20 @@ solve_status solve_inpaint_fixed_channels_using(
             // The dual value's sums, and ahead of the stopping test the
             // gradient-step vector, the updated acc and their norms.
             const double a_i = schedule_weight(schedule_linear, i);
-            double region_sq = 0.0, w_sq = 0.0, acc_sq = 0.0;
-            for (std::int32_t c = 0; c < C; ++c) {
-                const double* g = grad + c * shape.grad_plane;
-                const double* uc = u + c * plane;
-                const double L_centre = L * region_centre[c];
-                for (std::int32_t j = 0; j < n_region; ++j) {
-                    const std::int32_t r = region_idx[j];
-                    const std::int32_t e = c * n_region + j;
-                    region_sq = region_sq + g[r] * g[r];
-                    w[e] = (L * uc[r] - g[r]) - L_centre;
-                    w_sq = w_sq + w[e] * w[e];
-                    acc[e] = a_i * g[r] + acc[e];
-                    const double neg_acc = -acc[e];
-                    acc_sq = acc_sq + neg_acc * neg_acc;
-                }
-            }
-            double inner, data_sq;
-            list_sums(grad, f, data_idx, n_data, shape, inner, data_sq);
-            const double bracket = inner - region_radius * std::sqrt(region_sq);
-            dual = centre_part(grad, region_idx, n_region, shape, region_centre) + bracket;
+            channel_list_sums sums;
+            kernels.fixed_sums(u, f, grad, shape, lists, region_centre, L, a_i, w, acc, sums);
+            const double bracket = sums.inner - region_radius * std::sqrt(sums.region_sq);
+            dual = sums.centre_dual + bracket;
             if (frame_should_stop(tol, tv, dual))
                 break;
 
-            const double s_y = ball_scale_of_norm(std::sqrt(w_sq), region_radius, L);
-            const double s_z = ball_scale_of_norm(std::sqrt(acc_sq), region_radius, L);
+            channel_list_blend blend{};
+            blend.s_y_region = ball_scale_of_norm(std::sqrt(sums.region_step_sq), region_radius, L);
+            blend.s_z_region = ball_scale_of_norm(std::sqrt(sums.region_acc_sq), region_radius, L);
             frame_advance(schedule_linear, i, A, tau);
-            const double complement = 1.0 - tau;
-            for (std::int32_t c = 0; c < C; ++c) {
-                double* uc = u + c * plane;
-                const double centre = region_centre[c];
-                for (std::int32_t j = 0; j < n_region; ++j) {
-                    const std::int32_t e = c * n_region + j;
-                    const double y = s_y * w[e] + centre;
-                    const double z = s_z * -acc[e] + centre;
-                    const double tau_z = tau * z;
-                    uc[region_idx[j]] = complement * y + tau_z;
-                }
-            }
+            blend.tau = tau;
+            blend.complement = 1.0 - tau;
+            kernels.fixed_blend(u, shape, lists, w, acc, region_centre, blend);
         }
     }
 
@@ -258,6 +200,7 @@ solve_status solve_inpaint_fixed_channels_using(
     work_release(acc);
     work_release(w);
     work_release(grad);
+    work_release(run_storage);
     frame_finish();
     return frame_results(have_storage, i, tv, dual, iterations, gap);
 }
@@ -295,6 +238,10 @@ solve_status solve_inpaint_balls_channels_using(
     const channel_shape shape{M, N, C, plane, channel_grad_plane(plane, C)};
 
     frame_start();
+    // The lists as runs, which the kernels walk.
+    channel_lists lists{{}, {}, n_region, n_data};
+    double* const run_storage =
+        obtain_runs(region_idx, n_region, data_idx, n_data, lists.region, lists.data);
     // Every pixel moves: acc over the whole image; the gradient-step
     // vectors of the two balls over their lists, channel by channel.
     double* const grad = work_alloc(static_cast<std::size_t>(shape.grad_plane) * C);
@@ -302,7 +249,7 @@ solve_status solve_inpaint_balls_channels_using(
     double* const w_region = work_alloc(work_count(region_entries));
     double* const w_data = work_alloc(work_count(data_entries));
     double* const r_last = work_alloc(work_count(C));
-    const bool have_storage = grad && acc && w_region && w_data && r_last;
+    const bool have_storage = run_storage && grad && acc && w_region && w_data && r_last;
 
     double tv = 0.0;
     double dual = 0.0;
@@ -312,97 +259,33 @@ solve_status solve_inpaint_balls_channels_using(
         double A = 0.5;
         double tau = 0.0;
         for (; i < max_iter; ++i) {
-            tv = kernels.tv_pass(u, shape, eps, grad, r_last);
+            // acc is updated in the pass, ahead of the stopping test (which
+            // then discards it) rather than after it.
+            const double a_i = schedule_weight(schedule_linear, i);
+            tv = kernels.tv_pass_acc(u, shape, eps, a_i, grad, acc, r_last);
 
-            // The dual value's sums, and ahead of the stopping test both
-            // balls' gradient-step vectors and their norms.
-            double region_sq = 0.0, w_region_sq = 0.0;
-            for (std::int32_t c = 0; c < C; ++c) {
-                const double* g = grad + c * shape.grad_plane;
-                const double* uc = u + c * plane;
-                const double L_centre = L * region_centre[c];
-                for (std::int32_t j = 0; j < n_region; ++j) {
-                    const std::int32_t r = region_idx[j];
-                    double& w = w_region[c * n_region + j];
-                    region_sq = region_sq + g[r] * g[r];
-                    w = (L * uc[r] - g[r]) - L_centre;
-                    w_region_sq = w_region_sq + w * w;
-                }
-            }
-            double inner = 0.0, data_sq = 0.0, w_data_sq = 0.0;
-            for (std::int32_t c = 0; c < C; ++c) {
-                const double* g = grad + c * shape.grad_plane;
-                const double* uc = u + c * plane;
-                const double* fc = f + c * plane;
-                for (std::int32_t j = 0; j < n_data; ++j) {
-                    const std::int32_t d = data_idx[j];
-                    double& w = w_data[c * n_data + j];
-                    inner = inner + g[d] * fc[d];
-                    data_sq = data_sq + g[d] * g[d];
-                    w = L * (uc[d] - fc[d]) - g[d];
-                    w_data_sq = w_data_sq + w * w;
-                }
-            }
-            const double bracket = (inner - region_radius * std::sqrt(region_sq)) -
-                                   data_radius * std::sqrt(data_sq);
-            dual = centre_part(grad, region_idx, n_region, shape, region_centre) + bracket;
+            // The dual value's sums, both balls' gradient-step vectors and
+            // every norm.
+            channel_list_sums sums;
+            kernels.balls_sums(u, f, grad, acc, shape, lists, region_centre, L, w_region, w_data,
+                               sums);
+            const double bracket = (sums.inner - region_radius * std::sqrt(sums.region_sq)) -
+                                   data_radius * std::sqrt(sums.data_sq);
+            dual = sums.centre_dual + bracket;
             if (frame_should_stop(tol, tv, dual))
                 break;
 
-            const double s_y_region = ball_scale_of_norm(std::sqrt(w_region_sq), region_radius, L);
-            const double s_y_data = ball_scale_of_norm(std::sqrt(w_data_sq), data_radius, L);
-            const double a_i = schedule_weight(schedule_linear, i);
-            for (std::int32_t c = 0; c < C; ++c) {
-                const double* g = grad + c * shape.grad_plane;
-                double* ac = acc + c * plane;
-                for (std::ptrdiff_t p = 0; p < plane; ++p)
-                    ac[p] = a_i * g[p] + ac[p];
-            }
-            double acc_region_sq = 0.0, acc_data_sq = 0.0;
-            for (std::int32_t c = 0; c < C; ++c) {
-                const double* ac = acc + c * plane;
-                for (std::int32_t j = 0; j < n_region; ++j) {
-                    const double x = -ac[region_idx[j]];
-                    acc_region_sq = acc_region_sq + x * x;
-                }
-            }
-            for (std::int32_t c = 0; c < C; ++c) {
-                const double* ac = acc + c * plane;
-                for (std::int32_t j = 0; j < n_data; ++j) {
-                    const double x = -ac[data_idx[j]];
-                    acc_data_sq = acc_data_sq + x * x;
-                }
-            }
-            const double s_z_region = ball_scale_of_norm(std::sqrt(acc_region_sq), region_radius, L);
-            const double s_z_data = ball_scale_of_norm(std::sqrt(acc_data_sq), data_radius, L);
+            channel_list_blend blend{};
+            blend.s_y_region =
+                ball_scale_of_norm(std::sqrt(sums.region_step_sq), region_radius, L);
+            blend.s_y_data = ball_scale_of_norm(std::sqrt(sums.data_step_sq), data_radius, L);
+            blend.s_z_region =
+                ball_scale_of_norm(std::sqrt(sums.region_acc_sq), region_radius, L);
+            blend.s_z_data = ball_scale_of_norm(std::sqrt(sums.data_acc_sq), data_radius, L);
             frame_advance(schedule_linear, i, A, tau);
-            const double complement = 1.0 - tau;
-            // Region first, then the data: a pixel in both lists ends with
-            // the data ball's values.
-            for (std::int32_t c = 0; c < C; ++c) {
-                double* uc = u + c * plane;
-                const double* ac = acc + c * plane;
-                const double centre = region_centre[c];
-                for (std::int32_t j = 0; j < n_region; ++j) {
-                    const std::int32_t r = region_idx[j];
-                    const double y = s_y_region * w_region[c * n_region + j] + centre;
-                    const double z = s_z_region * -ac[r] + centre;
-                    const double tau_z = tau * z;
-                    uc[r] = complement * y + tau_z;
-                }
-            }
-            for (std::int32_t c = 0; c < C; ++c) {
-                double* uc = u + c * plane;
-                const double* ac = acc + c * plane;
-                const double* fc = f + c * plane;
-                for (std::int32_t j = 0; j < n_data; ++j) {
-                    const std::int32_t d = data_idx[j];
-                    const double y = s_y_data * w_data[c * n_data + j] + fc[d];
-                    const double z = fc[d] + s_z_data * -ac[d];
-                    const double tau_z = tau * z;
-                    uc[d] = complement * y + tau_z;
-                }
-            }
+            blend.tau = tau;
+            blend.complement = 1.0 - tau;
+            kernels.balls_blend(u, f, shape, lists, w_region, w_data, acc, region_centre, blend);
         }
     }
 
@@ -411,6 +294,7 @@ solve_status solve_inpaint_balls_channels_using(
     work_release(w_region);
     work_release(acc);
     work_release(grad);
+    work_release(run_storage);
     frame_finish();
     return frame_results(have_storage, i, tv, dual, iterations, gap);
 }
