@@ -1,6 +1,8 @@
 // The multichannel solvers against their references, bit for bit, once per
 // kernel set: a seeded table of sizes, channel counts (one channel is the
-// grey solvers), special values, and both inpainting modes.
+// grey solvers), special values, both inpainting modes and lists of
+// several orders.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -187,6 +189,70 @@ TEST_P(FastVsReferenceChannels, Inpaint)
                         expect_same_outcome(ref, fast, label + " [" + GetParam() + "]");
                     if (C == 1 || taken)
                         expect_same_outcome(ref, chosen, label + " [solver]");
+                }
+}
+
+// Lists of other orders, which the fast solvers walk differently: both in
+// pixel order (whose first channel is taken inside the TV pass), with every
+// pixel listed twice in a row, an empty region, and the data backwards.
+// The region is a band of rows; the data every other pixel (fixed data) or
+// every pixel (two balls).
+enum list_order { in_pixel_order, repeated, empty_region, data_backwards };
+
+void ordered_lists(Size s, list_order order, bool balls, std::vector<std::int32_t>& region,
+                   std::vector<std::int32_t>& data)
+{
+    const std::int32_t n = s.M * s.N;
+    const int copies = order == repeated ? 2 : 1;
+    for (std::int32_t p = 0; p < n; ++p)
+        for (int k = 0; k < copies; ++k) {
+            const bool in_band = (p % s.M) % 3 == 1;
+            if (in_band && order != empty_region)
+                region.push_back(p);
+            if (balls || !in_band)
+                data.push_back(p);
+        }
+    if (order == data_backwards)
+        std::reverse(data.begin(), data.end());
+}
+
+TEST_P(FastVsReferenceChannels, InpaintListOrders)
+{
+    const Size list_sizes[] = {{2, 2}, {5, 3}, {9, 9}, {13, 17}, {33, 6}};
+    for (const Size s : list_sizes)
+        for (const std::int32_t C : {2, 3})
+            for (const list_order order : {in_pixel_order, repeated, empty_region, data_backwards})
+                for (const bool balls : {false, true}) {
+                    const std::vector<double> f = colour_image(s.M, s.N, C, 0, 33);
+                    std::vector<std::int32_t> region, data;
+                    ordered_lists(s, order, balls, region, data);
+                    const std::int32_t nr = static_cast<std::int32_t>(region.size());
+                    const std::int32_t nd = static_cast<std::int32_t>(data.size());
+                    const std::vector<double> centre{0.4, 0.6, 0.5};
+                    solve_outcome ref{solve_ok, std::vector<double>(f.size()), 0, 0};
+                    solve_outcome fast = ref;
+                    if (balls) {
+                        ref.status = ref_solve_inpaint_balls_channels(
+                            ref.u.data(), f.data(), region.data(), data.data(), 0.2, 0.5,
+                            centre.data(), 1e-6, 80.0, 0.1, s.M, s.N, C, nr, nd, 30,
+                            ref.iterations, ref.gap);
+                        fast.status = solve_inpaint_balls_channels_using(
+                            kernels(), fast.u.data(), f.data(), region.data(), data.data(), 0.2,
+                            0.5, centre.data(), 1e-6, 80.0, 0.1, s.M, s.N, C, nr, nd, 30,
+                            fast.iterations, fast.gap);
+                    } else {
+                        ref.status = ref_solve_inpaint_fixed_channels(
+                            ref.u.data(), f.data(), region.data(), data.data(), 0.5,
+                            centre.data(), 1e-6, 80.0, 0.1, s.M, s.N, C, nr, nd, 30,
+                            ref.iterations, ref.gap);
+                        fast.status = solve_inpaint_fixed_channels_using(
+                            kernels(), fast.u.data(), f.data(), region.data(), data.data(), 0.5,
+                            centre.data(), 1e-6, 80.0, 0.1, s.M, s.N, C, nr, nd, 30,
+                            fast.iterations, fast.gap);
+                    }
+                    const std::string label = label_of(balls ? "balls" : "fixed", s, C, 0) +
+                                              " order " + std::to_string(order);
+                    expect_same_outcome(ref, fast, label + " [" + GetParam() + "]");
                 }
 }
 
