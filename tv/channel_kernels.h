@@ -50,12 +50,38 @@ using channels_finish_fn = void (*)(const double* u, const double* f, const chan
                                     channel_shape shape, double L, double neg_L, double a_i,
                                     denoise_sums& sums);
 
-// The coupled TV pass with the accumulator update of the two-balls
-// solver fused in: acc = a_i grad + acc at every entry (channel c at
-// c * plane), each column once its gradient is final.
-using channels_tv_pass_acc_fn = double (*)(const double* u, channel_shape shape, double eps,
-                                           double a_i, double* grad, double* acc,
-                                           double* r_last);
+// Which list a pixel's value comes from in the two-balls solver's blend:
+// the data wins over the region (its values are written last).
+enum : unsigned char { listed_nowhere = 0, listed_in_region = 1, listed_in_data = 2 };
+
+// The two-balls blend of the previous iteration; pending is false when u
+// already holds the iterate. Per pixel, by its list: u = complement * y +
+// tau * z with, in the region, t = (L u - grad) - L centre, y = s_y t +
+// centre, z = s_z (-acc) + centre, and in the data t = L (u - f) - grad,
+// y = s_y t + f, z = f + s_z (-acc); a pixel in no list keeps its value.
+// u, grad and acc are those the sums were formed from, so t is the step
+// vector's entry, formed again rather than stored.
+struct channel_balls_blend {
+    bool pending;
+    double L, s_y_region, s_z_region, s_y_data, s_z_data, tau, complement;
+};
+
+// The two-balls sweep: the pending blend into u (a column ahead of the
+// terms, which read the next column), the coupled TV pass into grad
+// (returning tv) and acc = a_i grad + acc at every entry (channel c at
+// c * plane), each column once its gradient is final. `listed` holds a
+// pixel's list (above), centre the region ball's centre per channel.
+using channels_balls_pass_fn = double (*)(double* u, const double* f,
+                                          const unsigned char* listed, const channel_shape& shape,
+                                          const double* centre, double eps, double a_i,
+                                          double* grad, double* acc, double* r_last,
+                                          const channel_balls_blend& blend);
+
+// The pending blend alone, for the last iteration.
+using channels_balls_blend_fn = void (*)(double* u, const double* f,
+                                         const unsigned char* listed, const double* grad,
+                                         const double* acc, const channel_shape& shape,
+                                         const double* centre, const channel_balls_blend& blend);
 
 // The pixel lists of an inpainting solve as runs, and their lengths.
 struct channel_lists {
@@ -74,11 +100,10 @@ struct channel_list_sums {
     double inner, data_sq, data_step_sq, data_acc_sq;
 };
 
-// Scales of a blend: u = complement * y + tau * z, with y = s_y step +
-// base and z from s_z and -acc, the base being the centre in the region
-// and f in the data.
+// Scales of the fixed-data blend: u = complement * y + tau * z over the
+// region, with y = s_y step + centre and z = s_z (-acc) + centre.
 struct channel_list_blend {
-    double s_y_region, s_z_region, s_y_data, s_z_data, tau, complement;
+    double s_y_region, s_z_region, tau, complement;
 };
 
 // Fixed data, over the region: step = (L u - grad) - L centre and acc =
@@ -90,33 +115,27 @@ using channels_fixed_sums_fn = void (*)(const double* u, const double* f, const 
                                         const double* centre, double L, double a_i,
                                         double* step, double* acc, channel_list_sums& sums);
 
-// Two balls: the step vectors of both lists (the data's L (u - f) - grad,
-// channel c's entries at c * n_data) and every sum, acc already updated.
+// Two balls, with acc already updated: over the region the step vector
+// (L u - grad) - L centre, over the data L (u - f) - grad, and every sum.
 using channels_balls_sums_fn = void (*)(const double* u, const double* f, const double* grad,
                                         const double* acc, const channel_shape& shape,
                                         const channel_lists& lists, const double* centre,
-                                        double L, double* step_region, double* step_data,
-                                        channel_list_sums& sums);
+                                        double L, channel_list_sums& sums);
 
-// The blends of the two solvers into u, in list order, the two-balls
-// region before its data.
+// The fixed-data blend into u over the region, in list order.
 using channels_fixed_blend_fn = void (*)(double* u, const channel_shape& shape,
                                          const channel_lists& lists, const double* step,
                                          const double* acc, const double* centre,
                                          const channel_list_blend& blend);
-using channels_balls_blend_fn = void (*)(double* u, const double* f, const channel_shape& shape,
-                                         const channel_lists& lists, const double* step_region,
-                                         const double* step_data, const double* acc,
-                                         const double* centre, const channel_list_blend& blend);
 
 struct channel_kernels {
     channels_tv_pass_fn tv_pass;
     channels_sweep_fn sweep;
     channels_finish_fn finish;
     denoise_blend_fn blend;
-    channels_tv_pass_acc_fn tv_pass_acc;
     channels_fixed_sums_fn fixed_sums;
     channels_fixed_blend_fn fixed_blend;
+    channels_balls_pass_fn balls_pass;
     channels_balls_sums_fn balls_sums;
     channels_balls_blend_fn balls_blend;
 };

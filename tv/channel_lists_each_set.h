@@ -37,8 +37,7 @@ struct channel_list_state {
     const double* u;
     const double* f;
     const double* grad;
-    double* step_region;
-    double* step_data;
+    double* step_region;      // fixed data
     double* acc;              // fixed data: by region entry
     const double* acc_image;  // two balls: by pixel
     lanes4 L, L_centre, a_i;
@@ -100,44 +99,41 @@ struct fixed_data_entry {
     }
 };
 
-// ---- two balls: the step vectors of both balls, their sums, and the
-// norms of the updated acc over each list.
+// ---- two balls: the step vectors of both balls (not stored: the blend
+// forms them again), their sums, and the norms of the updated acc over
+// each list.
 
 struct balls_region_entry {
-    static PIXTV_LANES4_INLINE void one(channel_list_state& s, std::int32_t j, std::int32_t r)
+    static PIXTV_LANES4_INLINE void one(channel_list_state& s, std::int32_t, std::int32_t r)
     {
         const double g = s.grad[r];
         const double t = (s.L1 * s.u[r] - g) - s.L_centre1;
-        s.step_region[j] = t;
         const double a = s.acc_image[r];
         s.region = s.region + set4(g, g * g, t * t, a * a);
     }
-    static PIXTV_LANES4_INLINE void four(channel_list_state& s, std::int32_t j, std::int32_t r)
+    static PIXTV_LANES4_INLINE void four(channel_list_state& s, std::int32_t, std::int32_t r)
     {
         const lanes4 g = load4(s.grad + r);
         const lanes4 t = (s.L * load4(s.u + r) - g) - s.L_centre;
-        store4(s.step_region + j, t);
         const lanes4 a = load4(s.acc_image + r);
         s.region = add_in_order(s.region, transpose4(g, g * g, t * t, a * a));
     }
 };
 
 struct balls_data_entry {
-    static PIXTV_LANES4_INLINE void one(channel_list_state& s, std::int32_t j, std::int32_t d)
+    static PIXTV_LANES4_INLINE void one(channel_list_state& s, std::int32_t, std::int32_t d)
     {
         const double g = s.grad[d];
         const double f_d = s.f[d];
         const double t = s.L1 * (s.u[d] - f_d) - g;
-        s.step_data[j] = t;
         const double a = s.acc_image[d];
         s.data = s.data + set4(g * f_d, g * g, t * t, a * a);
     }
-    static PIXTV_LANES4_INLINE void four(channel_list_state& s, std::int32_t j, std::int32_t d)
+    static PIXTV_LANES4_INLINE void four(channel_list_state& s, std::int32_t, std::int32_t d)
     {
         const lanes4 g = load4(s.grad + d);
         const lanes4 f_d = load4(s.f + d);
         const lanes4 t = s.L * (load4(s.u + d) - f_d) - g;
-        store4(s.step_data + j, t);
         const lanes4 a = load4(s.acc_image + d);
         s.data = add_in_order(s.data, transpose4(g * f_d, g * g, t * t, a * a));
     }
@@ -191,15 +187,13 @@ inline void fixed_sums_lanes(const double* u, const double* f, const double* gra
 inline void balls_sums_lanes(const double* u, const double* f, const double* grad,
                              const double* acc, const channel_shape& s,
                              const channel_lists& lists, const double* centre, double L,
-                             double* step_region, double* step_data, channel_list_sums& out)
+                             channel_list_sums& out)
 {
     out = channel_list_sums{};
     lanes4 region = zero4();
     lanes4 data = zero4();
     for (std::int32_t c = 0; c < s.C; ++c) {
         channel_list_state st = state_of_channel(u, f, grad, s, c, L, centre[c], 0.0);
-        st.step_region = step_region + static_cast<std::ptrdiff_t>(c) * lists.n_region;
-        st.step_data = step_data + static_cast<std::ptrdiff_t>(c) * lists.n_data;
         st.acc_image = acc + c * s.plane;
         st.region = set4(0.0, lane(region, 1), lane(region, 2), lane(region, 3));
         st.data = data;
@@ -217,26 +211,14 @@ inline void balls_sums_lanes(const double* u, const double* f, const double* gra
     out.data_acc_sq = lane(data, 3);
 }
 
-// ---- the blends, run by run in list order (a pixel listed twice ends
-// with its last entry's value).
-
-// u = complement * y + tau * z with y = s_y step + base, and z = s_z (-acc)
-// + base in the region, z = base + s_z (-acc) in the data (base: the
-// centre, or f).
+// ---- the fixed-data blend, run by run in list order (a pixel listed
+// twice ends with its last entry's value): u = complement * y + tau * z
+// with y = s_y step + centre and z = s_z (-acc) + centre.
 PIXTV_LANES4_INLINE lanes4 region_blended4(lanes4 step, lanes4 acc, lanes4 centre, lanes4 s_y,
                                            lanes4 s_z, lanes4 tau, lanes4 complement)
 {
     const lanes4 y = s_y * step + centre;
     const lanes4 z = s_z * -acc + centre;
-    const lanes4 tau_z = tau * z;
-    return complement * y + tau_z;
-}
-
-PIXTV_LANES4_INLINE lanes4 data_blended4(lanes4 step, lanes4 acc, lanes4 f_d, lanes4 s_y,
-                                         lanes4 s_z, lanes4 tau, lanes4 complement)
-{
-    const lanes4 y = s_y * step + f_d;
-    const lanes4 z = f_d + s_z * -acc;
     const lanes4 tau_z = tau * z;
     return complement * y + tau_z;
 }
@@ -250,44 +232,28 @@ PIXTV_LANES4_INLINE double region_blended(double step, double acc, double centre
     return complement * y + tau_z;
 }
 
-PIXTV_LANES4_INLINE double data_blended(double step, double acc, double f_d, double s_y,
-                                        double s_z, double tau, double complement)
+// The fixed-data blend of one channel's region: entry j's step and acc at
+// step[j] and acc[j].
+PIXTV_LANES4_INLINE void blend_region(double* u, const double* step, const double* acc,
+                                      const list_runs& runs, double centre,
+                                      const channel_list_blend& b)
 {
-    const double y = s_y * step + f_d;
-    const double z = f_d + s_z * -acc;
-    const double tau_z = tau * z;
-    return complement * y + tau_z;
-}
-
-// The blend of one channel's list: entry j's step at step[j]; its acc at
-// acc[j] (acc_by_entry) or at its pixel's acc[p]; its base the centre
-// (with_f false) or f[p].
-template <bool acc_by_entry, bool with_f>
-PIXTV_LANES4_INLINE void blend_list(double* u, const double* f, const double* step,
-                                    const double* acc, const list_runs& runs, double centre,
-                                    double s_y, double s_z, double tau, double complement)
-{
-    const lanes4 centre4 = splat4(centre), s_y4 = splat4(s_y), s_z4 = splat4(s_z),
-                 tau4 = splat4(tau), complement4 = splat4(complement);
+    const lanes4 centre4 = splat4(centre), s_y4 = splat4(b.s_y_region),
+                 s_z4 = splat4(b.s_z_region), tau4 = splat4(b.tau),
+                 complement4 = splat4(b.complement);
     for (std::int32_t r = 0; r < runs.runs; ++r) {
         const std::int32_t first = runs.first[r];
         const std::int32_t count = runs.first[r + 1] - first;
-        const std::ptrdiff_t p0 = runs.pixel[r];
         const double* const st = step + first;
-        const double* const ac = acc_by_entry ? acc + first : acc + p0;
-        double* const ur = u + p0;
+        const double* const ac = acc + first;
+        double* const ur = u + runs.pixel[r];
         std::int32_t k = 0;
-        for (; k + 4 <= count; k += 4) {
-            const lanes4 s4 = load4(st + k);
-            const lanes4 a4 = load4(ac + k);
-            store4(ur + k, with_f ? data_blended4(s4, a4, load4(f + p0 + k), s_y4, s_z4, tau4,
-                                                  complement4)
-                                  : region_blended4(s4, a4, centre4, s_y4, s_z4, tau4,
-                                                    complement4));
-        }
+        for (; k + 4 <= count; k += 4)
+            store4(ur + k, region_blended4(load4(st + k), load4(ac + k), centre4, s_y4, s_z4,
+                                           tau4, complement4));
         for (; k < count; ++k)
-            ur[k] = with_f ? data_blended(st[k], ac[k], f[p0 + k], s_y, s_z, tau, complement)
-                           : region_blended(st[k], ac[k], centre, s_y, s_z, tau, complement);
+            ur[k] = region_blended(st[k], ac[k], centre, b.s_y_region, b.s_z_region, b.tau,
+                                   b.complement);
     }
 }
 
@@ -298,28 +264,8 @@ inline void fixed_list_blend_lanes(double* u, const channel_shape& s,
 {
     for (std::int32_t c = 0; c < s.C; ++c) {
         const std::ptrdiff_t e = static_cast<std::ptrdiff_t>(c) * lists.n_region;
-        blend_list<true, false>(u + c * s.plane, nullptr, step + e, acc + e, lists.region,
-                                centre[c], b.s_y_region, b.s_z_region, b.tau, b.complement);
+        blend_region(u + c * s.plane, step + e, acc + e, lists.region, centre[c], b);
     }
-}
-
-// Region first, then the data: a pixel in both lists ends with the data
-// ball's values.
-inline void balls_list_blend_lanes(double* u, const double* f, const channel_shape& s,
-                                   const channel_lists& lists, const double* step_region,
-                                   const double* step_data, const double* acc,
-                                   const double* centre, const channel_list_blend& b)
-{
-    for (std::int32_t c = 0; c < s.C; ++c)
-        blend_list<false, false>(u + c * s.plane, nullptr,
-                                 step_region + static_cast<std::ptrdiff_t>(c) * lists.n_region,
-                                 acc + c * s.plane, lists.region, centre[c], b.s_y_region,
-                                 b.s_z_region, b.tau, b.complement);
-    for (std::int32_t c = 0; c < s.C; ++c)
-        blend_list<false, true>(u + c * s.plane, f + c * s.plane,
-                                step_data + static_cast<std::ptrdiff_t>(c) * lists.n_data,
-                                acc + c * s.plane, lists.data, 0.0, b.s_y_data, b.s_z_data,
-                                b.tau, b.complement);
 }
 
 } // namespace

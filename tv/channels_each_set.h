@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "tv/channel_kernels.h"
 #include "tv/channel_lists_each_set.h"
@@ -177,24 +178,144 @@ PIXTV_LANES4_INLINE void acc_column(const double* grad, double* acc, const chann
         acc_run(grad + col + c * s.grad_plane, acc + col + c * s.plane, s.M, a_i4, a_i);
 }
 
-inline double channels_tv_pass_acc_lanes(const double* u, channel_shape s, double eps,
-                                         double a_i, double* grad, double* acc, double* r_last)
+// The two-balls blend's scales on four lanes.
+struct balls_scales4 {
+    lanes4 L, s_y_region, s_z_region, s_y_data, s_z_data, tau, complement;
+};
+
+PIXTV_LANES4_INLINE balls_scales4 four_of(const channel_balls_blend& b)
 {
+    return balls_scales4{splat4(b.L),        splat4(b.s_y_region), splat4(b.s_z_region),
+                         splat4(b.s_y_data), splat4(b.s_z_data),   splat4(b.tau),
+                         splat4(b.complement)};
+}
+
+// One pixel's blend (channel_balls_blend), by its list.
+PIXTV_LANES4_INLINE double balls_blended(unsigned char listed, double u, double g, double f,
+                                         double acc, double centre, double L_centre,
+                                         const channel_balls_blend& b)
+{
+    if (listed == listed_in_data) {
+        const double t = b.L * (u - f) - g;
+        const double y = b.s_y_data * t + f;
+        const double z = f + b.s_z_data * -acc;
+        const double tau_z = b.tau * z;
+        return b.complement * y + tau_z;
+    }
+    if (listed == listed_in_region) {
+        const double t = (b.L * u - g) - L_centre;
+        const double y = b.s_y_region * t + centre;
+        const double z = b.s_z_region * -acc + centre;
+        const double tau_z = b.tau * z;
+        return b.complement * y + tau_z;
+    }
+    return u;
+}
+
+// The same for four pixels all in the data, and for four all in the region
+// (none in the data).
+PIXTV_LANES4_INLINE lanes4 balls_blended4_data(lanes4 u, lanes4 g, lanes4 f, lanes4 acc,
+                                               const balls_scales4& b)
+{
+    const lanes4 t = b.L * (u - f) - g;
+    const lanes4 y = b.s_y_data * t + f;
+    const lanes4 z = f + b.s_z_data * -acc;
+    const lanes4 tau_z = b.tau * z;
+    return b.complement * y + tau_z;
+}
+
+PIXTV_LANES4_INLINE lanes4 balls_blended4_region(lanes4 u, lanes4 g, lanes4 acc, lanes4 centre,
+                                                 lanes4 L_centre, const balls_scales4& b)
+{
+    const lanes4 t = (b.L * u - g) - L_centre;
+    const lanes4 y = b.s_y_region * t + centre;
+    const lanes4 z = b.s_z_region * -acc + centre;
+    const lanes4 tau_z = b.tau * z;
+    return b.complement * y + tau_z;
+}
+
+// The pending two-balls blend of column k of every channel: four pixels at
+// a time where all four come from one list, else one by one.
+PIXTV_LANES4_INLINE void balls_blend_column(double* u, const double* f,
+                                            const unsigned char* listed, const double* grad,
+                                            const double* acc, const channel_shape& s,
+                                            std::int32_t k, const double* centre,
+                                            const channel_balls_blend& b,
+                                            const balls_scales4& b4)
+{
+    const std::ptrdiff_t col = static_cast<std::ptrdiff_t>(k) * s.M;
+    const unsigned char* const lc = listed + col;
+    const std::uint32_t all_data = 0x01010101u * listed_in_data;
+    const std::uint32_t all_region = 0x01010101u * listed_in_region;
+    for (std::int32_t c = 0; c < s.C; ++c) {
+        double* const uc = u + col + c * s.plane;
+        const double* const fc = f + col + c * s.plane;
+        const double* const gc = grad + col + c * s.grad_plane;
+        const double* const ac = acc + col + c * s.plane;
+        const double L_centre = b.L * centre[c];
+        const lanes4 centre4 = splat4(centre[c]);
+        const lanes4 L_centre4 = splat4(L_centre);
+        std::int32_t p = 0;
+        for (; p + 4 <= s.M; p += 4) {
+            std::uint32_t four;
+            std::memcpy(&four, lc + p, sizeof four);
+            if (four == all_data)
+                store4(uc + p, balls_blended4_data(load4(uc + p), load4(gc + p), load4(fc + p),
+                                                   load4(ac + p), b4));
+            else if (four == all_region)
+                store4(uc + p, balls_blended4_region(load4(uc + p), load4(gc + p),
+                                                     load4(ac + p), centre4, L_centre4, b4));
+            else
+                for (std::int32_t q = p; q < p + 4; ++q)
+                    uc[q] = balls_blended(lc[q], uc[q], gc[q], fc[q], ac[q], centre[c],
+                                          L_centre, b);
+        }
+        for (; p < s.M; ++p)
+            uc[p] = balls_blended(lc[p], uc[p], gc[p], fc[p], ac[p], centre[c], L_centre, b);
+    }
+}
+
+inline double channels_balls_pass_lanes(double* u, const double* f,
+                                        const unsigned char* listed, const channel_shape& s,
+                                        const double* centre, double eps, double a_i,
+                                        double* grad, double* acc, double* r_last,
+                                        const channel_balls_blend& b)
+{
+    const balls_scales4 b4 = four_of(b);
     const lanes4 a_i4 = splat4(a_i);
     if (!channels_have_terms(s)) {
+        if (b.pending)
+            for (std::int32_t k = 0; k < s.N; ++k)
+                balls_blend_column(u, f, listed, grad, acc, s, k, centre, b, b4);
         zero_grad(grad, s);
         for (std::int32_t c = 0; c < s.C; ++c)
             acc_run(grad + c * s.grad_plane, acc + c * s.plane, s.plane, a_i4, a_i);
         return 0.0;
     }
+    // The blend of a column reads its gradient of the previous iteration,
+    // which the terms of the column before it overwrite.
+    if (b.pending)
+        balls_blend_column(u, f, listed, grad, acc, s, 0, centre, b, b4);
     const lanes4 eps4 = splat4(eps);
     double tv = 0.0;
     for (std::int32_t j = 0; j < s.N - 1; ++j) {
+        if (b.pending)
+            balls_blend_column(u, f, listed, grad, acc, s, j + 1, centre, b, b4);
         channels_column_terms(u, j, s, eps4, eps, grad, r_last, tv);
         acc_column(grad, acc, s, j, a_i4, a_i);
     }
     acc_column(grad, acc, s, s.N - 1, a_i4, a_i);
     return tv;
+}
+
+inline void channels_balls_blend_lanes(double* u, const double* f, const unsigned char* listed,
+                                       const double* grad, const double* acc,
+                                       const channel_shape& s, const double* centre,
+                                       const channel_balls_blend& b)
+{
+    const balls_scales4 b4 = four_of(b);
+    for (std::int32_t k = 0; k < s.N; ++k)
+        balls_blend_column(u, f, listed, grad, acc, s, k, centre, b, b4);
 }
 
 // tmp, acc and the sums over `count` consecutive entries.
@@ -297,9 +418,9 @@ inline void channels_finish_lanes(const double* u, const double* f, const channe
 }
 
 constexpr channel_kernels channel_set_kernels{
-    channels_tv_pass_lanes,     channels_sweep_lanes,   channels_finish_lanes,
-    blend_only,                 channels_tv_pass_acc_lanes, fixed_sums_lanes,
-    fixed_list_blend_lanes,     balls_sums_lanes,       balls_list_blend_lanes};
+    channels_tv_pass_lanes, channels_sweep_lanes,      channels_finish_lanes,
+    blend_only,             fixed_sums_lanes,          fixed_list_blend_lanes,
+    channels_balls_pass_lanes, balls_sums_lanes,       channels_balls_blend_lanes};
 
 } // namespace
 } // namespace PIXTV_KERNEL_NS

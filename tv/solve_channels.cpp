@@ -233,8 +233,6 @@ solve_status solve_inpaint_balls_channels_using(
 {
     const std::ptrdiff_t plane = static_cast<std::ptrdiff_t>(M) * N;
     const std::int32_t n = M * N * C;
-    const std::int32_t region_entries = n_region * C;
-    const std::int32_t data_entries = n_data * C;
     const channel_shape shape{M, N, C, plane, channel_grad_plane(plane, C)};
 
     frame_start();
@@ -242,40 +240,48 @@ solve_status solve_inpaint_balls_channels_using(
     channel_lists lists{{}, {}, n_region, n_data};
     double* const run_storage =
         obtain_runs(region_idx, n_region, data_idx, n_data, lists.region, lists.data);
-    // Every pixel moves: acc over the whole image; the gradient-step
-    // vectors of the two balls over their lists, channel by channel.
+    // acc over the whole image, and each pixel's list for the blend: the
+    // data's values are written after the region's, so they win.
     double* const grad = work_alloc(static_cast<std::size_t>(shape.grad_plane) * C);
     double* const acc = work_alloc_zeroed(work_count(n));
-    double* const w_region = work_alloc(work_count(region_entries));
-    double* const w_data = work_alloc(work_count(data_entries));
+    double* const listed_storage =
+        work_alloc((static_cast<std::size_t>(plane) + sizeof(double) - 1) / sizeof(double));
     double* const r_last = work_alloc(work_count(C));
-    const bool have_storage = run_storage && grad && acc && w_region && w_data && r_last;
+    const bool have_storage = run_storage && grad && acc && listed_storage && r_last;
 
     double tv = 0.0;
     double dual = 0.0;
     std::int32_t i = 0;
     if (have_storage) {
+        unsigned char* const listed = reinterpret_cast<unsigned char*>(listed_storage);
+        std::fill_n(listed, plane, static_cast<unsigned char>(listed_nowhere));
+        for (std::int32_t j = 0; j < n_region; ++j)
+            listed[region_idx[j]] = listed_in_region;
+        for (std::int32_t j = 0; j < n_data; ++j)
+            listed[data_idx[j]] = listed_in_data;
         frame_copy_image(u, f, n);
         double A = 0.5;
         double tau = 0.0;
+        channel_balls_blend blend{false, L, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
         for (; i < max_iter; ++i) {
-            // acc is updated in the pass, ahead of the stopping test (which
-            // then discards it) rather than after it.
+            // The pending blend, then tv; acc is updated in the pass, ahead
+            // of the stopping test (which then discards it) rather than
+            // after it.
             const double a_i = schedule_weight(schedule_linear, i);
-            tv = kernels.tv_pass_acc(u, shape, eps, a_i, grad, acc, r_last);
+            tv = kernels.balls_pass(u, f, listed, shape, region_centre, eps, a_i, grad, acc,
+                                    r_last, blend);
+            blend.pending = false;
 
             // The dual value's sums, both balls' gradient-step vectors and
             // every norm.
             channel_list_sums sums;
-            kernels.balls_sums(u, f, grad, acc, shape, lists, region_centre, L, w_region, w_data,
-                               sums);
+            kernels.balls_sums(u, f, grad, acc, shape, lists, region_centre, L, sums);
             const double bracket = (sums.inner - region_radius * std::sqrt(sums.region_sq)) -
                                    data_radius * std::sqrt(sums.data_sq);
             dual = sums.centre_dual + bracket;
             if (frame_should_stop(tol, tv, dual))
                 break;
 
-            channel_list_blend blend{};
             blend.s_y_region =
                 ball_scale_of_norm(std::sqrt(sums.region_step_sq), region_radius, L);
             blend.s_y_data = ball_scale_of_norm(std::sqrt(sums.data_step_sq), data_radius, L);
@@ -285,13 +291,15 @@ solve_status solve_inpaint_balls_channels_using(
             frame_advance(schedule_linear, i, A, tau);
             blend.tau = tau;
             blend.complement = 1.0 - tau;
-            kernels.balls_blend(u, f, shape, lists, w_region, w_data, acc, region_centre, blend);
+            blend.pending = true;
         }
+        // The cap ended the loop: the last iteration's blend is still due.
+        if (blend.pending)
+            kernels.balls_blend(u, f, listed, grad, acc, shape, region_centre, blend);
     }
 
     work_release(r_last);
-    work_release(w_data);
-    work_release(w_region);
+    work_release(listed_storage);
     work_release(acc);
     work_release(grad);
     work_release(run_storage);
