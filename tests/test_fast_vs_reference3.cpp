@@ -28,6 +28,7 @@
 #include "tests/support/kernel_sets.h"
 #include "tests/support/solve_compare.h"
 #include "tv/denoise3_sweep.h"
+#include "tv/inpaint3_sweep.h"
 #include "tv/solve_denoise3.h"
 #include "tv/solve_inpaint_balls3.h"
 #include "tv/solve_inpaint_fixed3.h"
@@ -200,24 +201,44 @@ solve_status solve_fast(const Case& c, double* u, double& it, double& gap)
 }
 
 // The fast forms to check in the case of the kernel set `set_name`: the
-// set's kernels and, if it takes that set now, the public solver. The
-// volume inpainting solvers have no kernel sets: their solver in every
-// set's case.
+// set's kernels and, if it takes that set now, the public solver.
 std::vector<std::pair<std::string, solve_variant>> fast_variants(solver_kind solver,
                                                                  const std::string& set_name)
 {
-    if (solver != denoising)
-        return {{"solver", solve_fast}};
     std::vector<std::pair<std::string, solve_variant>> variants;
-    if (taken_now(denoise3_kernel_table(), set_name))
+    if (solver == denoising) {
+        if (taken_now(denoise3_kernel_table(), set_name))
+            variants.push_back({"solver", solve_fast});
+        const kernel_set<denoise3_kernels>& set = set_named(denoise3_kernel_table(), set_name);
+        const denoise3_kernels kernels = set.kernels;
+        variants.push_back({set.name, [kernels](const Case& c, double* u, double& it,
+                                                double& gap) {
+                                const Size& s = c.size;
+                                return solve_denoise3_using(kernels, u, c.f.data(), c.alpha,
+                                                            c.tol, c.L, c.eps, s.M, s.N, s.P,
+                                                            c.spacing, c.max_iter, it, gap,
+                                                            c.schedule);
+                            }});
+        return variants;
+    }
+    if (taken_now(inpaint3_kernel_table(), set_name))
         variants.push_back({"solver", solve_fast});
-    const kernel_set<denoise3_kernels>& set = set_named(denoise3_kernel_table(), set_name);
-    const denoise3_kernels kernels = set.kernels;
+    const kernel_set<inpaint3_kernels>& set = set_named(inpaint3_kernel_table(), set_name);
+    const inpaint3_kernels kernels = set.kernels;
     variants.push_back({set.name, [kernels](const Case& c, double* u, double& it, double& gap) {
                             const Size& s = c.size;
-                            return solve_denoise3_using(kernels, u, c.f.data(), c.alpha, c.tol,
-                                                        c.L, c.eps, s.M, s.N, s.P, c.spacing,
-                                                        c.max_iter, it, gap, c.schedule);
+                            const auto n_region = static_cast<std::int32_t>(c.region.size());
+                            const auto n_data = static_cast<std::int32_t>(c.data.size());
+                            if (c.solver == fixed_data)
+                                return solve_inpaint_fixed3_using(
+                                    kernels, u, c.f.data(), c.region.data(), c.data.data(),
+                                    c.region_radius, c.region_centre, c.tol, c.L, c.eps, s.M,
+                                    s.N, s.P, c.spacing, n_region, n_data, c.max_iter, it, gap);
+                            return solve_inpaint_balls3_using(
+                                kernels, u, c.f.data(), c.region.data(), c.data.data(),
+                                c.data_radius, c.region_radius, c.region_centre, c.tol, c.L,
+                                c.eps, s.M, s.N, s.P, c.spacing, n_region, n_data, c.max_iter,
+                                it, gap);
                         }});
     return variants;
 }

@@ -39,6 +39,7 @@ struct denoise3_policy {
     std::ptrdiff_t cursor;  // u is blended below here
     chains s;
 
+    PIXTV_LANES4_INLINE void begin_column(std::ptrdiff_t) {}
     PIXTV_LANES4_INLINE void blend_upto(std::ptrdiff_t end)
     {
         if (!blend.pending || cursor >= end)
@@ -52,7 +53,7 @@ struct denoise3_policy {
     }
     // Four voxels more, once per block of terms: the stream keeps ahead of
     // the terms and its loads overlap their divisions.
-    PIXTV_LANES4_INLINE void blend_step()
+    PIXTV_LANES4_INLINE void between_blocks()
     {
         if (blend.pending && cursor + 4 <= n) {
             store4(u + cursor, blend4(f + cursor, tmp + cursor, acc + cursor, k4));
@@ -95,7 +96,7 @@ PIXTV_KERNEL_NOINLINE void denoise3_sweep_lanes(double* u, const double* u_in, c
                         blend,
                         0,
                         chains{0.0, zero4()}};
-    carry_buffers carry{work.left, work.back};
+    carry_buffers carry{work.left, work.back, false};
     const double tv = volume_sweep(pol, carry, g, volume_consts_of(w, eps));
     double quad[4];
     store4(quad, pol.s.quad);

@@ -23,8 +23,9 @@ struct pass3_policy {
     const double* iterate;
     double* grad;
 
+    PIXTV_LANES4_INLINE void begin_column(std::ptrdiff_t) {}
     PIXTV_LANES4_INLINE void blend_upto(std::ptrdiff_t) {}
-    PIXTV_LANES4_INLINE void blend_step() {}
+    PIXTV_LANES4_INLINE void between_blocks() {}
     PIXTV_LANES4_INLINE void finish4(std::ptrdiff_t p, lanes4 g, lanes4) { store4(grad + p, g); }
     PIXTV_LANES4_INLINE void finish1(std::ptrdiff_t p, double g, double) { grad[p] = g; }
     PIXTV_LANES4_INLINE void column_done(std::ptrdiff_t) {}
@@ -39,7 +40,7 @@ inline double tv_pass3_lanes(const double* u, std::int32_t M, std::int32_t N, st
     const volume_geometry g{M, N, P, static_cast<std::ptrdiff_t>(M) * N,
                             static_cast<std::ptrdiff_t>(n)};
     pass3_policy pol{u, grad};
-    carry_in_grad carry{grad};
+    carry_in_grad carry{grad, false};
     return volume_sweep(pol, carry, g, volume_consts_of(w, eps));
 }
 

@@ -14,16 +14,19 @@
 // evaluates the chain in one go,
 //     g[p] = (((((back + left) + r[p - 1]) - r[p]) - c[p]) - s[p]),
 // back being 0.0 + the s of the term at p - M N and left the c of the term
-// at p - M. A carry keeps them: in two buffers of their own (one slice and
+// at p - M, with 0.0 for a contribution that does not exist. Adding or
+// subtracting that 0.0 never changes the value: the chain starts from
+// 0.0 + x, which is never -0.0, so no later partial sum is -0.0 either. A
+// carry keeps back and left: in two buffers of their own (one slice and
 // one column, carry_buffers) or in grad itself (carry_in_grad).
-// with 0.0 for a contribution that does not exist. Adding or subtracting
-// that 0.0 never changes the value: the chain starts from 0.0 + x, which is
-// never -0.0, so no later partial sum is -0.0 either.
 //
 // A policy supplies what a sweep does besides the terms:
 //     const double* iterate;                   u as the terms read it
+//     void begin_column(std::ptrdiff_t here);  the column from voxel `here` on
 //     void blend_upto(std::ptrdiff_t end);     u final below `end`
-//     void blend_step();                       a few more voxels of u, if due
+//     void between_blocks();                   once per block of terms: a little
+//                                              of the rest (the blend stream, list
+//                                              entries), to overlap the divisions
 //     void finish4(std::ptrdiff_t p, lanes4 g, lanes4 u);  voxels p .. p + 3
 //     void finish1(std::ptrdiff_t p, double g, double u);
 //     void column_done(std::ptrdiff_t end);    gradient final below `end`
@@ -52,7 +55,7 @@ struct volume_geometry {
 
 struct volume_consts4 {
     lanes4 eps, wr, wc, ws;
-    mask4 all, not_last;  // lanes 0 .. 3, lanes 0 .. 2
+    mask4 not_last;  // lanes 0 .. 2
     double eps1;
     axis_weights w;
 };
@@ -63,7 +66,6 @@ inline volume_consts4 volume_consts_of(const axis_weights& w, double eps)
                           splat4(w.r),
                           splat4(w.c),
                           splat4(w.s),
-                          less4(set4(0.0, 1.0, 2.0, 3.0), splat4(4.0)),
                           less4(set4(0.0, 1.0, 2.0, 3.0), splat4(3.0)),
                           eps,
                           w};
@@ -74,27 +76,27 @@ inline volume_consts4 volume_consts_of(const axis_weights& w, double eps)
 struct carry_buffers {
     double* left;
     double* back;
+    bool has_back;  // the slice has one before it
 
-    PIXTV_LANES4_INLINE void begin_slice(const volume_geometry& g, std::ptrdiff_t)
+    PIXTV_LANES4_INLINE void begin_slice(const volume_geometry& g, std::ptrdiff_t slice)
     {
+        has_back = slice > 0;
         // Column -1 has no terms: the first column gets 0.0 from its left.
         for (std::int32_t q = 0; q < g.M; ++q)
             left[q] = 0.0;
     }
     // back + left of rows k .. k + 3 (k) of column j; jM = j M, p = the
     // voxel of row k.
-    template <bool HasBack>
     PIXTV_LANES4_INLINE lanes4 start4(std::ptrdiff_t jM, std::int32_t k, std::ptrdiff_t) const
     {
-        return (HasBack ? load4(back + jM + k) : zero4()) + load4(left + k);
+        return (has_back ? load4(back + jM + k) : zero4()) + load4(left + k);
     }
-    template <bool HasBack>
     PIXTV_LANES4_INLINE double start1(std::ptrdiff_t jM, std::int32_t k, std::ptrdiff_t) const
     {
-        return (HasBack ? back[jM + k] : 0.0) + left[k];
+        return (has_back ? back[jM + k] : 0.0) + left[k];
     }
     // What rows k .. k + 3 pass on to the next column and slice.
-    template <bool HasC, bool HasS, bool HasBack>
+    template <bool HasC, bool HasS>
     PIXTV_LANES4_INLINE void pass4(const volume_geometry&, std::ptrdiff_t jM, std::int32_t k,
                                    std::ptrdiff_t, lanes4 c, lanes4 s)
     {
@@ -103,7 +105,7 @@ struct carry_buffers {
         if (HasS)
             store4(back + jM + k, zero4() + s);
     }
-    template <bool HasC, bool HasS, bool HasBack>
+    template <bool HasC, bool HasS>
     PIXTV_LANES4_INLINE void pass1(const volume_geometry&, std::ptrdiff_t jM, std::int32_t k,
                                    std::ptrdiff_t, double c, double s)
     {
@@ -119,69 +121,89 @@ struct carry_buffers {
 // with its gradient. The policy must store that gradient at grad[p].
 struct carry_in_grad {
     double* grad;
+    bool has_back;  // the slice has one before it
 
     PIXTV_LANES4_INLINE void begin_slice(const volume_geometry& g, std::ptrdiff_t slice)
     {
+        has_back = slice > 0;
         // The first column of the first slice receives nothing.
         if (slice == 0)
             for (std::int32_t q = 0; q < g.M; ++q)
                 grad[q] = 0.0;
     }
-    template <bool HasBack>
     PIXTV_LANES4_INLINE lanes4 start4(std::ptrdiff_t, std::int32_t, std::ptrdiff_t p) const
     {
         return load4(grad + p);
     }
-    template <bool HasBack>
     PIXTV_LANES4_INLINE double start1(std::ptrdiff_t, std::int32_t, std::ptrdiff_t p) const
     {
         return grad[p];
     }
     // The next column's entries hold 0.0 + their back after the previous
     // slice, and nothing before it.
-    template <bool HasC, bool HasS, bool HasBack>
+    template <bool HasC, bool HasS>
     PIXTV_LANES4_INLINE void pass4(const volume_geometry& g, std::ptrdiff_t, std::int32_t,
                                    std::ptrdiff_t p, lanes4 c, lanes4 s)
     {
         if (HasC)
-            store4(grad + p + g.M, (HasBack ? load4(grad + p + g.M) : zero4()) + c);
+            store4(grad + p + g.M, (has_back ? load4(grad + p + g.M) : zero4()) + c);
         if (HasS)
             store4(grad + p + g.MN, zero4() + s);
     }
-    template <bool HasC, bool HasS, bool HasBack>
+    template <bool HasC, bool HasS>
     PIXTV_LANES4_INLINE void pass1(const volume_geometry& g, std::ptrdiff_t, std::int32_t,
                                    std::ptrdiff_t p, double c, double s)
     {
         if (HasC)
-            grad[p + g.M] = (HasBack ? grad[p + g.M] : 0.0) + c;
+            grad[p + g.M] = (has_back ? grad[p + g.M] : 0.0) + c;
         if (HasS)
             grad[p + g.MN] = 0.0 + s;
     }
 };
 
-// The terms of rows k .. k + 3 up to their divisions: the differences,
-// the magnitude and its clamp. A sweep starts the terms of one block and
-// divides those of the one before in the same step, and finishes a block
-// `lag3` steps after it was started (through a small ring), so that neither
-// the divisions nor the in-order chains wait for the square root just
-// issued. `rows` masks the differences along the rows: all lanes, or lanes
-// 0 .. 2 in the block of a column's last row, which has no next row (its
-// difference is absent: 0.0).
+// The terms of a column's blocks go through three steps: a block's
+// differences, magnitude and clamp are formed in one step (volume_start),
+// its divisions in the next (volume_divide, into a small ring) and the rest
+// `lag3` steps after the first (volume_finish_block), so that neither the
+// divisions nor the in-order chains wait for the square root just issued.
 struct volume_started {
-    lanes4 d_r, d_c, d_s, mag, den;
+    lanes4 d_r, d_c, d_s, den;
 };
 
-template <bool HasC, bool HasS>
-PIXTV_LANES4_INLINE volume_started volume_start(const double* u, const volume_geometry& g,
-                                                const volume_consts4& k4, mask4 rows)
+constexpr std::int32_t lag3 = 3;
+constexpr std::int32_t ring3_blocks = 8;  // a power of two above lag3 + 1
+
+// The divided terms of the blocks in flight: magnitudes and g per axis.
+struct volume_ring {
+    alignas(32) double mag[4 * ring3_blocks];
+    alignas(32) double r[4 * ring3_blocks];
+    alignas(32) double c[4 * ring3_blocks];
+    alignas(32) double s[4 * ring3_blocks];
+};
+
+inline std::int32_t ring_offset(std::int32_t block)
 {
-    volume_started t;
+    return 4 * (block & (ring3_blocks - 1));
+}
+
+// Block `block` of a column (rows 4 block .. 4 block + 3, u at u_col); its
+// magnitudes go into the ring at once. With Last, its row 4 block + 3 is
+// the column's last, which has no next row: its difference along the rows
+// is absent (0.0, and so its g), although u at the row after is read (it
+// must exist).
+template <bool HasC, bool HasS, bool Last>
+PIXTV_LANES4_INLINE volume_started volume_start(const double* u_col, std::int32_t block,
+                                                const volume_geometry& g,
+                                                const volume_consts4& k4, volume_ring& ring)
+{
+    const double* const u = u_col + 4 * block;
     const lanes4 zero = zero4();
+    volume_started t{zero, zero, zero, zero};
     const lanes4 u0 = load4(u);
-    t.d_r = select4(rows, (load4(u + 1) - u0) * k4.wr, zero);
+    t.d_r = (load4(u + 1) - u0) * k4.wr;
+    if (Last)
+        t.d_r = select4(k4.not_last, t.d_r, zero);
     lanes4 sq = t.d_r * t.d_r;
-    t.d_c = zero;
-    t.d_s = zero;
     if (HasC) {
         t.d_c = (load4(u + g.M) - u0) * k4.wc;
         sq = sq + t.d_c * t.d_c;
@@ -190,29 +212,21 @@ PIXTV_LANES4_INLINE volume_started volume_start(const double* u, const volume_ge
         t.d_s = (load4(u + g.MN) - u0) * k4.ws;
         sq = sq + t.d_s * t.d_s;
     }
-    t.mag = sqrt4(sq);
-    t.den = select4(less4(t.mag, k4.eps), k4.eps, t.mag);
+    const lanes4 mag = sqrt4(sq);
+    store4(ring.mag + ring_offset(block), mag);
+    t.den = select4(less4(mag, k4.eps), k4.eps, mag);
     return t;
 }
 
-constexpr std::int32_t lag3 = 3;
-constexpr std::int32_t ring3_blocks = 8;  // a power of two above lag3 + 1
-
-// Divided terms of the blocks in flight: the magnitudes and g per axis.
-struct volume_ring {
-    alignas(32) double mag[4 * ring3_blocks];
-    alignas(32) double r[4 * ring3_blocks];
-    alignas(32) double c[4 * ring3_blocks];
-    alignas(32) double s[4 * ring3_blocks];
-};
-
-template <bool HasC, bool HasS>
-PIXTV_LANES4_INLINE void volume_divide(const volume_started& t, const volume_consts4& k4,
-                                       mask4 rows, volume_ring& ring, std::int32_t slot)
+template <bool HasC, bool HasS, bool Last>
+PIXTV_LANES4_INLINE void volume_divide(const volume_started& t, std::int32_t block,
+                                       const volume_consts4& k4, volume_ring& ring)
 {
-    const std::int32_t q = 4 * (slot & (ring3_blocks - 1));
-    store4(ring.mag + q, t.mag);
-    store4(ring.r + q, select4(rows, (t.d_r / t.den) * k4.wr, zero4()));
+    const std::int32_t q = ring_offset(block);
+    lanes4 gr = (t.d_r / t.den) * k4.wr;
+    if (Last)
+        gr = select4(k4.not_last, gr, zero4());
+    store4(ring.r + q, gr);
     if (HasC)
         store4(ring.c + q, (t.d_c / t.den) * k4.wc);
     if (HasS)
@@ -222,20 +236,21 @@ PIXTV_LANES4_INLINE void volume_divide(const volume_started& t, const volume_con
 // Rows k .. k + 3 once their divided terms are in the ring: tv, the chain
 // of each gradient (r_prev: r of the block above, updated), what they pass
 // on, and the policy's finish.
-template <bool HasC, bool HasS, bool HasBack, typename Policy, typename Carry>
+template <bool HasC, bool HasS, typename Policy, typename Carry>
 PIXTV_LANES4_INLINE void volume_finish_block(Policy& pol, Carry& carry,
                                              const volume_geometry& g, const double* uj,
                                              std::ptrdiff_t here, std::ptrdiff_t jM,
-                                             std::int32_t k, const volume_ring& ring,
-                                             std::int32_t slot, lanes4& r_prev, double& tv)
+                                             std::int32_t block, const volume_ring& ring,
+                                             lanes4& r_prev, double& tv)
 {
-    const std::int32_t q = 4 * (slot & (ring3_blocks - 1));
+    const std::int32_t k = 4 * block;
+    const std::int32_t q = ring_offset(block);
     const lanes4 zero = zero4();
     tv = add_lanes_in_order(tv, load4(ring.mag + q));
     const lanes4 gr = load4(ring.r + q);
     const lanes4 gc = HasC ? load4(ring.c + q) : zero;
     const lanes4 gs = HasS ? load4(ring.s + q) : zero;
-    lanes4 chain = carry.template start4<HasBack>(jM, k, here + k);
+    lanes4 chain = carry.start4(jM, k, here + k);
     chain = chain + shift_in4(r_prev, gr);
     r_prev = gr;
     chain = chain - gr;
@@ -243,14 +258,14 @@ PIXTV_LANES4_INLINE void volume_finish_block(Policy& pol, Carry& carry,
         chain = chain - gc;
     if (HasS)
         chain = chain - gs;
-    carry.template pass4<HasC, HasS, HasBack>(g, jM, k, here + k, gc, gs);
+    carry.template pass4<HasC, HasS>(g, jM, k, here + k, gc, gs);
     pol.finish4(here + k, chain, load4(uj + k));
 }
 
 // Column j of slice l: its terms and, through the policy, each voxel's
 // gradient. HasC: a next column (j < N - 1); HasS: a next slice (l < P -
-// 1); HasBack: a previous slice (l > 0).
-template <bool HasC, bool HasS, bool HasBack, typename Policy, typename Carry>
+// 1).
+template <bool HasC, bool HasS, typename Policy, typename Carry>
 PIXTV_LANES4_INLINE void volume_column(Policy& pol, Carry& carry, const volume_geometry& g,
                                        const volume_consts4& k4, std::ptrdiff_t here,
                                        std::ptrdiff_t jM, double& tv)
@@ -266,25 +281,25 @@ PIXTV_LANES4_INLINE void volume_column(Policy& pol, Carry& carry, const volume_g
     const std::int32_t all_blocks = blocks + (last_block ? 1 : 0);
     volume_ring ring;
     volume_started started{};  // block b - 1's, divided in step b
-    for (std::int32_t b = 0; b < all_blocks; ++b) {
-        pol.blend_step();
-        const mask4 rows = b < blocks ? k4.all : k4.not_last;
-        const volume_started now = volume_start<HasC, HasS>(uj + 4 * b, g, k4, rows);
+    for (std::int32_t b = 0; b < blocks; ++b) {
+        pol.between_blocks();
+        const volume_started now = volume_start<HasC, HasS, false>(uj, b, g, k4, ring);
         if (b > 0)
-            volume_divide<HasC, HasS>(started, k4, k4.all, ring, b - 1);
+            volume_divide<HasC, HasS, false>(started, b - 1, k4, ring);
         started = now;
-        if (b >= lag3) {
-            const std::int32_t d = b - lag3;
-            volume_finish_block<HasC, HasS, HasBack>(pol, carry, g, uj, here, jM, 4 * d, ring,
-                                                     d, r_prev, tv);
-        }
+        if (b >= lag3)
+            volume_finish_block<HasC, HasS>(pol, carry, g, uj, here, jM, b - lag3,
+                                                     ring, r_prev, tv);
     }
-    if (all_blocks > 0)
-        volume_divide<HasC, HasS>(started, k4, last_block ? k4.not_last : k4.all, ring,
-                                  all_blocks - 1);
-    for (std::int32_t d = all_blocks > lag3 ? all_blocks - lag3 : 0; d < all_blocks; ++d)
-        volume_finish_block<HasC, HasS, HasBack>(pol, carry, g, uj, here, jM, 4 * d, ring, d,
-                                                 r_prev, tv);
+    if (blocks > 0)
+        volume_divide<HasC, HasS, false>(started, blocks - 1, k4, ring);
+    if (last_block)
+        volume_divide<HasC, HasS, true>(volume_start<HasC, HasS, true>(uj, blocks, g, k4, ring),
+                                        blocks, k4, ring);
+    // The loop finished blocks 0 .. blocks - lag3 - 1.
+    for (std::int32_t d = blocks > lag3 ? blocks - lag3 : 0; d < all_blocks; ++d)
+        volume_finish_block<HasC, HasS>(pol, carry, g, uj, here, jM, d, ring, r_prev,
+                                                 tv);
     // The last rows, the last of them without a next row.
     double above = all_blocks > 0 ? lane(r_prev, 3) : 0.0;
     for (std::int32_t k = 4 * all_blocks; k < M; ++k) {
@@ -292,30 +307,33 @@ PIXTV_LANES4_INLINE void volume_column(Policy& pol, Carry& carry, const volume_g
             volume_term_at(uj + k, M, g.MN, k + 1 < M, HasC, HasS, k4.w, k4.eps1);
         tv = tv + t.mag;
         const double grad =
-            volume_gradient_at(carry.template start1<HasBack>(jM, k, here + k), above, t);
+            volume_gradient_at(carry.start1(jM, k, here + k), above, t);
         above = t.r;
-        carry.template pass1<HasC, HasS, HasBack>(g, jM, k, here + k, t.c, t.s);
+        carry.template pass1<HasC, HasS>(g, jM, k, here + k, t.c, t.s);
         pol.finish1(here + k, grad, uj[k]);
     }
 }
 
-template <bool HasS, bool HasBack, typename Policy, typename Carry>
+template <bool HasS, typename Policy, typename Carry>
 PIXTV_LANES4_INLINE void volume_slice(Policy& pol, Carry& carry, const volume_geometry& g,
                                       const volume_consts4& k4, std::int32_t l, double& tv)
 {
     const std::int32_t M = g.M;
     const std::ptrdiff_t slice = static_cast<std::ptrdiff_t>(l) * g.MN;
-    carry.begin_slice(g, slice);
     for (std::int32_t j = 0; j < g.N; ++j) {
         const std::ptrdiff_t jM = static_cast<std::ptrdiff_t>(j) * M;
         const std::ptrdiff_t here = slice + jM;
         // The terms read u of this column, the next one and the next slice's.
         const std::ptrdiff_t needed = here + M + (HasS ? g.MN : j + 1 < g.N ? M : 0);
+        pol.begin_column(here);
         pol.blend_upto(needed < g.n ? needed : g.n);
+        // After the blend, which may read what the carry overwrites.
+        if (j == 0)
+            carry.begin_slice(g, slice);
         if (j + 1 < g.N)
-            volume_column<true, HasS, HasBack>(pol, carry, g, k4, here, jM, tv);
+            volume_column<true, HasS>(pol, carry, g, k4, here, jM, tv);
         else
-            volume_column<false, HasS, HasBack>(pol, carry, g, k4, here, jM, tv);
+            volume_column<false, HasS>(pol, carry, g, k4, here, jM, tv);
         pol.column_done(here + M);
     }
 }
@@ -328,15 +346,9 @@ PIXTV_LANES4_INLINE double volume_sweep(Policy& pol, Carry& carry, const volume_
     double tv = 0.0;
     if (g.n <= 0)
         return tv;
-    for (std::int32_t l = 0; l < g.P; ++l) {
-        const bool has_s = l + 1 < g.P;
-        if (l == 0)
-            has_s ? volume_slice<true, false>(pol, carry, g, k4, l, tv)
-                  : volume_slice<false, false>(pol, carry, g, k4, l, tv);
-        else
-            has_s ? volume_slice<true, true>(pol, carry, g, k4, l, tv)
-                  : volume_slice<false, true>(pol, carry, g, k4, l, tv);
-    }
+    for (std::int32_t l = 0; l + 1 < g.P; ++l)
+        volume_slice<true>(pol, carry, g, k4, l, tv);
+    volume_slice<false>(pol, carry, g, k4, g.P - 1, tv);
     return tv;
 }
 

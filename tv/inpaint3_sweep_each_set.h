@@ -1,0 +1,399 @@
+// The sweeps and blends of the volume inpainting solvers on lanes4, and the
+// kernels of their table. A kernel source (core/kernel_target.h) of
+// tv/inpaint3_sweeps.cpp. Each four-lane line does the scalar line of
+// tv/inpaint_terms.h on four entries.
+#if !defined(PIXTV_KERNEL_SET)
+#if !defined(PIXTV_INPAINT3_SWEEP_EACH_SET)
+#define PIXTV_INPAINT3_SWEEP_EACH_SET
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "tv/inpaint3_sweep.h"
+#include "tv/inpaint_terms.h"
+#include "tv/tv_pass3_each_set.h"
+#include "tv/volume_sweep_each_set.h"
+
+#define PIXTV_KERNEL_SOURCE "tv/inpaint3_sweep_each_set.h"
+#include "core/each_kernel_set.h"
+#endif
+#else
+
+namespace PIXTV_KERNEL_NS {
+namespace {
+using namespace PIXTV_LANES4_NS;
+
+// The flag bytes of voxels p .. p + 3, as one word; each kind of flag
+// times ones4 is the word of four voxels that all have it.
+PIXTV_LANES4_INLINE std::uint32_t flags4(const unsigned char* flags, std::ptrdiff_t p)
+{
+    std::uint32_t word;
+    std::memcpy(&word, flags + p, sizeof word);
+    return word;
+}
+constexpr std::uint32_t ones4 = 0x01010101u;
+
+inline bool observed(const unsigned char* flags, std::ptrdiff_t p)
+{
+    return (flags[p] & voxel_in_data) != 0;
+}
+
+// ---- fixed data --------------------------------------------------------------
+
+struct fixed3_blend4 {
+    lanes4 s_y, s_z, tau, complement, centre;
+};
+
+inline fixed3_blend4 fixed3_four_of(const fixed_blend& b)
+{
+    return fixed3_blend4{splat4(b.s_y), splat4(b.s_z), splat4(b.tau), splat4(b.complement),
+                         splat4(b.centre)};
+}
+
+// fixed_blended for four entries.
+PIXTV_LANES4_INLINE lanes4 fixed3_blended4(const double* step, const double* acc,
+                                           const fixed3_blend4& b)
+{
+    const lanes4 y = b.s_y * load4(step) + b.centre;
+    const lanes4 z = b.s_z * -load4(acc) + b.centre;
+    const lanes4 tau_z = b.tau * z;
+    return b.complement * y + tau_z;
+}
+
+// How far the blend of the region entries runs ahead of what the terms
+// need, in voxels.
+constexpr std::ptrdiff_t fixed3_lead = 64;
+
+// By voxel (see tv/inpaint3_sweep.h): step and acc are kept per voxel,
+// and each voxel's shares of the sums are taken as its gradient is
+// formed; four voxels at a time where all four are only observed or only
+// in the region, else voxel by voxel. The blend runs as a stream over the
+// region voxels, a slice and a column ahead of the terms.
+struct fixed3_voxel_policy {
+    const double* iterate;
+    double* u;
+    bool copy;  // u_in is f: copy each column into u once it is done
+    std::int32_t M;
+    const double* f;
+    double* step;
+    double* acc;
+    const unsigned char* flags;
+    lanes4 L, L_centre, a_i;
+    double L1, L_centre1, a_i1;
+    lanes4 region;  // region_sum, region_sq, step_sq, acc_sq
+    double inner;
+    fixed_blend blend;
+    fixed3_blend4 b4;
+    std::ptrdiff_t cursor, n;  // u is blended below cursor
+
+    PIXTV_LANES4_INLINE void blend_four(std::ptrdiff_t p)
+    {
+        const std::uint32_t in_region = flags4(flags, p) & (voxel_in_region * ones4);
+        if (in_region == voxel_in_region * ones4) {
+            store4(u + p, fixed3_blended4(step + p, acc + p, b4));
+        } else if (in_region != 0) {
+            for (std::ptrdiff_t q = p; q < p + 4; ++q)
+                if (flags[q] & voxel_in_region)
+                    u[q] = fixed_blended(step[q], acc[q], blend);
+        }
+    }
+    PIXTV_LANES4_INLINE void begin_column(std::ptrdiff_t) {}
+    PIXTV_LANES4_INLINE void blend_upto(std::ptrdiff_t end)
+    {
+        if (!blend.pending || cursor >= end)
+            return;
+        const std::ptrdiff_t target = end + fixed3_lead < n ? end + fixed3_lead : n;
+        for (; cursor + 4 <= target; cursor += 4)
+            blend_four(cursor);
+        if (target == n)
+            for (; cursor < n; ++cursor)
+                if (flags[cursor] & voxel_in_region)
+                    u[cursor] = fixed_blended(step[cursor], acc[cursor], blend);
+    }
+    PIXTV_LANES4_INLINE void between_blocks()
+    {
+        if (blend.pending && cursor + 4 <= n) {
+            blend_four(cursor);
+            cursor += 4;
+        }
+    }
+    PIXTV_LANES4_INLINE void finish1(std::ptrdiff_t p, double g, double u0)
+    {
+        const unsigned char fl = flags[p];
+        if (fl & voxel_in_region) {
+            const double t = (L1 * u0 - g) - L_centre1;
+            step[p] = t;
+            const double a = a_i1 * g + acc[p];
+            acc[p] = a;
+            region = region + set4(g, g * g, t * t, a * a);
+        }
+        if (fl & voxel_in_data)
+            inner = inner + g * f[p];
+    }
+    PIXTV_LANES4_INLINE void finish4(std::ptrdiff_t p, lanes4 g, lanes4 u0)
+    {
+        const std::uint32_t word = flags4(flags, p);
+        if (word == voxel_in_data * ones4) {
+            inner = add_lanes_in_order(inner, g * load4(f + p));
+        } else if (word == voxel_in_region * ones4) {
+            const lanes4 t = (L * u0 - g) - L_centre;
+            store4(step + p, t);
+            const lanes4 a = a_i * g + load4(acc + p);
+            store4(acc + p, a);
+            region = add_in_order(region, transpose4(g, g * g, t * t, a * a));
+        } else if (word != 0) {
+            for (int i = 0; i < 4; ++i)
+                finish1(p + i, lane(g, i), lane(u0, i));
+        }
+    }
+    PIXTV_LANES4_INLINE void column_done(std::ptrdiff_t end)
+    {
+        // The sweep reads this column of u_in no more.
+        if (copy)
+            std::memcpy(u + (end - M), iterate + (end - M),
+                        static_cast<std::size_t>(M) * sizeof(double));
+    }
+};
+
+// fixed3_blend_fn.
+void fixed3_blend_alone(double* u, const fixed3_work& work, std::int64_t n, const fixed_blend& b)
+{
+    fixed3_voxel_policy pol{};
+    pol.u = u;
+    pol.step = work.step;
+    pol.acc = work.acc;
+    pol.flags = work.flags;
+    pol.blend = b;
+    pol.b4 = fixed3_four_of(b);
+    pol.n = n;
+    pol.blend_upto(n);
+}
+
+// fixed3_sweep_fn.
+PIXTV_KERNEL_NOINLINE void fixed3_sweep(double* u, const double* u_in, const double* f,
+                                        const fixed3_work& work, std::int32_t M, std::int32_t N,
+                                        std::int32_t P, const axis_weights& w,
+                                        const inpaint_consts& k, const fixed_blend& blend,
+                                        fixed_sums& sums)
+{
+    const std::int64_t n = volume_voxels(M, N, P);
+    const volume_geometry g{M, N, P, static_cast<std::ptrdiff_t>(M) * N,
+                            static_cast<std::ptrdiff_t>(n > 0 ? n : 0)};
+    carry_buffers carry{work.left, work.back, false};
+    fixed3_voxel_policy pol{u_in,          u,
+                            u_in != u,     M,
+                            f,             work.step,
+                            work.acc,      work.flags,
+                            splat4(k.L),   splat4(k.L_centre),
+                            splat4(k.a_i), k.L,
+                            k.L_centre,    k.a_i,
+                            zero4(),       0.0,
+                            blend,         fixed3_four_of(blend),
+                            0,             g.n};
+    const double tv = volume_sweep(pol, carry, g, volume_consts_of(w, k.eps));
+    sums = fixed_sums{tv,
+                      lane(pol.region, 0),
+                      lane(pol.region, 1),
+                      lane(pol.region, 2),
+                      lane(pol.region, 3),
+                      pol.inner};
+}
+
+// ---- two balls -----------------------------------------------------------------
+
+struct balls3_blend4 {
+    lanes4 s_y_region, s_y_data, s_z_region, s_z_data, tau, complement, centre, L, L_centre;
+};
+
+inline balls3_blend4 balls3_four_of(const balls_blend& b)
+{
+    return balls3_blend4{splat4(b.s_y_region), splat4(b.s_y_data), splat4(b.s_z_region),
+                         splat4(b.s_z_data),   splat4(b.tau),      splat4(b.complement),
+                         splat4(b.centre),     splat4(b.L),        splat4(b.L_centre)};
+}
+
+// balls_blended for four voxels none of which is listed as observed, and
+// for four that all are; f is read only for those.
+PIXTV_LANES4_INLINE lanes4 balls3_blended4_region(lanes4 u_p, lanes4 g, lanes4 acc_p,
+                                                  const balls3_blend4& b)
+{
+    const lanes4 t = (b.L * u_p - g) - b.L_centre;
+    const lanes4 y = b.s_y_region * t + b.centre;
+    const lanes4 z = b.s_z_region * -acc_p + b.centre;
+    const lanes4 tau_z = b.tau * z;
+    return b.complement * y + tau_z;
+}
+
+PIXTV_LANES4_INLINE lanes4 balls3_blended4_data(lanes4 u_p, lanes4 g, lanes4 f_p, lanes4 acc_p,
+                                                const balls3_blend4& b)
+{
+    const lanes4 t = b.L * (u_p - f_p) - g;
+    const lanes4 y = b.s_y_data * t + f_p;
+    const lanes4 z = f_p + b.s_z_data * -acc_p;
+    const lanes4 tau_z = b.tau * z;
+    return b.complement * y + tau_z;
+}
+
+// The blend of voxels p .. p + 3 from u_in into u: four at a time where
+// none of the four voxels is listed as observed or all are, else voxel by
+// voxel.
+PIXTV_LANES4_INLINE void balls3_blend_four(double* u, const double* u_in, const double* f,
+                                           const balls3_work& w, std::ptrdiff_t p,
+                                           const balls_blend& b, const balls3_blend4& b4)
+{
+    const std::uint32_t data = flags4(w.flags, p) & (voxel_in_data * ones4);
+    if (data == 0) {
+        store4(u + p, balls3_blended4_region(load4(u_in + p), load4(w.grad + p),
+                                             load4(w.acc + p), b4));
+    } else if (data == voxel_in_data * ones4) {
+        store4(u + p, balls3_blended4_data(load4(u_in + p), load4(w.grad + p), load4(f + p),
+                                           load4(w.acc + p), b4));
+    } else {
+        for (std::ptrdiff_t q = p; q < p + 4; ++q)
+            u[q] = balls_blended(observed(w.flags, q), u_in[q], w.grad[q], f[q], w.acc[q], b);
+    }
+}
+
+// How far the blend stream runs ahead of what the terms need, in voxels
+// (see the volume denoising sweep).
+constexpr std::ptrdiff_t balls3_lead = 64;
+
+// By voxel (see tv/inpaint3_sweep.h): each voxel's shares of the sums are
+// taken as its gradient is formed; four voxels at a time where all four
+// are only observed or only in the region, else voxel by voxel.
+struct balls3_voxel_policy {
+    const double* iterate;
+    double* u;
+    const double* u_in;
+    const double* f;
+    balls3_work w;
+    std::ptrdiff_t n;
+    lanes4 a_i, L, L_centre;
+    double a_i1, L1, L_centre1;
+    balls_blend blend;
+    balls3_blend4 b4;
+    std::ptrdiff_t cursor;  // u is blended below here
+    lanes4 region;  // region_sum, region_sq, region_step_sq, region_acc_sq
+    lanes4 data;    // inner, data_sq, data_step_sq, data_acc_sq
+
+    PIXTV_LANES4_INLINE void begin_column(std::ptrdiff_t) {}
+    PIXTV_LANES4_INLINE void blend_upto(std::ptrdiff_t end)
+    {
+        if (!blend.pending || cursor >= end)
+            return;
+        const std::ptrdiff_t target = end + balls3_lead < n ? end + balls3_lead : n;
+        for (; cursor + 4 <= target; cursor += 4)
+            balls3_blend_four(u, u_in, f, w, cursor, blend, b4);
+        if (target == n)
+            for (; cursor < n; ++cursor)
+                u[cursor] = balls_blended(observed(w.flags, cursor), u_in[cursor], w.grad[cursor],
+                                          f[cursor], w.acc[cursor], blend);
+    }
+    PIXTV_LANES4_INLINE void between_blocks()
+    {
+        if (blend.pending && cursor + 4 <= n) {
+            balls3_blend_four(u, u_in, f, w, cursor, blend, b4);
+            cursor += 4;
+        }
+    }
+    PIXTV_LANES4_INLINE void finish1(std::ptrdiff_t p, double g, double u0)
+    {
+        w.grad[p] = g;
+        const double a = a_i1 * g + w.acc[p];
+        w.acc[p] = a;
+        const unsigned char fl = w.flags[p];
+        if (fl & voxel_in_region) {
+            const double t = (L1 * u0 - g) - L_centre1;
+            region = region + set4(g, g * g, t * t, a * a);
+        }
+        if (fl & voxel_in_data) {
+            const double f_d = f[p];
+            const double t = L1 * (u0 - f_d) - g;
+            data = data + set4(g * f_d, g * g, t * t, a * a);
+        }
+    }
+    PIXTV_LANES4_INLINE void finish4(std::ptrdiff_t p, lanes4 g, lanes4 u0)
+    {
+        const std::uint32_t word = flags4(w.flags, p);
+        if (word == voxel_in_data * ones4) {
+            store4(w.grad + p, g);
+            const lanes4 a = a_i * g + load4(w.acc + p);
+            store4(w.acc + p, a);
+            const lanes4 f_d = load4(f + p);
+            const lanes4 t = L * (u0 - f_d) - g;
+            data = add_in_order(data, transpose4(g * f_d, g * g, t * t, a * a));
+        } else if (word == voxel_in_region * ones4) {
+            store4(w.grad + p, g);
+            const lanes4 a = a_i * g + load4(w.acc + p);
+            store4(w.acc + p, a);
+            const lanes4 t = (L * u0 - g) - L_centre;
+            region = add_in_order(region, transpose4(g, g * g, t * t, a * a));
+        } else {
+            for (int i = 0; i < 4; ++i)
+                finish1(p + i, lane(g, i), lane(u0, i));
+        }
+    }
+    PIXTV_LANES4_INLINE void column_done(std::ptrdiff_t) {}
+};
+
+// balls3_blend_fn.
+void balls3_blend_alone(double* u, const double* u_in, const double* f, const balls3_work& work,
+                        std::int64_t n, const balls_blend& b)
+{
+    const balls3_blend4 b4 = balls3_four_of(b);
+    std::int64_t p = 0;
+    for (; p + 4 <= n; p += 4)
+        balls3_blend_four(u, u_in, f, work, p, b, b4);
+    for (; p < n; ++p)
+        u[p] = balls_blended(observed(work.flags, p), u_in[p], work.grad[p], f[p], work.acc[p], b);
+}
+
+// balls3_sweep_fn.
+PIXTV_KERNEL_NOINLINE void balls3_sweep(double* u, const double* u_in, const double* f,
+                                        const balls3_work& work, std::int32_t M, std::int32_t N,
+                                        std::int32_t P, const axis_weights& w,
+                                        const inpaint_consts& k, const balls_blend& blend,
+                                        balls_sums& sums)
+{
+    const std::int64_t n = volume_voxels(M, N, P);
+    const volume_geometry g{M, N, P, static_cast<std::ptrdiff_t>(M) * N,
+                            static_cast<std::ptrdiff_t>(n > 0 ? n : 0)};
+    // The iterate this sweep evaluates.
+    const double* const v = blend.pending ? u : u_in;
+    carry_in_grad carry{work.grad, false};
+    balls3_voxel_policy pol{v,
+                            u,
+                            u_in,
+                            f,
+                            work,
+                            g.n,
+                            splat4(k.a_i),
+                            splat4(k.L),
+                            splat4(k.L_centre),
+                            k.a_i,
+                            k.L,
+                            k.L_centre,
+                            blend,
+                            balls3_four_of(blend),
+                            0,
+                            zero4(),
+                            zero4()};
+    const double tv = volume_sweep(pol, carry, g, volume_consts_of(w, k.eps));
+    sums = balls_sums{tv,
+                      lane(pol.region, 0),
+                      lane(pol.region, 1),
+                      lane(pol.region, 2),
+                      lane(pol.region, 3),
+                      lane(pol.data, 0),
+                      lane(pol.data, 1),
+                      lane(pol.data, 2),
+                      lane(pol.data, 3)};
+}
+
+// The kernels as the solvers' table holds them.
+constexpr inpaint3_kernels inpaint3_set_kernels{fixed3_sweep, fixed3_blend_alone, balls3_sweep,
+                                                balls3_blend_alone, tv_pass3_lanes};
+
+} // namespace
+} // namespace PIXTV_KERNEL_NS
+#endif
