@@ -1,11 +1,11 @@
 // Every platform's results against one record: a seeded table of solves
-// (denoising with both schedules, inpainting in both modes, both
-// trust-region solvers, at a few sizes, odd ones among them), each reduced to
-// a digest of the bits of its outputs and compared with the digests kept in
-// tests/data/bit_digests.txt, which an x86-64 build wrote. The same file is
-// checked by the native build, the aarch64 build under emulation and the
-// Windows build, so a result that differs in a single bit on any of them
-// fails here.
+// (denoising with both schedules, inpainting in both modes, of images and
+// of volumes, both trust-region solvers, at a few sizes, odd ones among
+// them), each reduced to a digest of the bits of its outputs and compared
+// with the digests kept in tests/data/bit_digests.txt, which an x86-64
+// build wrote. The same file is checked by the native build, the aarch64
+// build under emulation and the Windows build, so a result that differs in
+// a single bit on any of them fails here.
 //
 // The sign of a NaN is the one thing the arithmetic leaves open (x86 makes
 // the invalid-operation NaN negative, ARM positive; which operand's NaN a
@@ -28,6 +28,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -39,13 +40,19 @@
 #include "tests/support/capture_sink.h"
 #include "tests/support/images.h"
 #include "tests/support/kernel_sets.h"
+#include "tv/denoise3_sweep.h"
 #include "tv/denoise_sweep.h"
+#include "tv/inpaint3_sweep.h"
 #include "tv/inpaint_sweep.h"
 #include "tv/channel_kernels.h"
 #include "tv/solve_channels.h"
 #include "tv/solve_denoise.h"
+#include "tv/solve_denoise3.h"
 #include "tv/solve_inpaint_balls.h"
+#include "tv/solve_inpaint_balls3.h"
 #include "tv/solve_inpaint_fixed.h"
+#include "tv/solve_inpaint_fixed3.h"
+#include "tv/tv_pass3_kernels.h"
 #include "tv/tv_pass_kernels.h"
 
 #ifndef PIXTV_BIT_DIGESTS_FILE
@@ -297,6 +304,135 @@ void colour_cases(digest_lines& lines)
     }
 }
 
+// ---- volumes ----
+
+struct volume_case {
+    std::int32_t M, N, P, max_iter;
+    double tol;
+    int special;      // as for images
+    bool anisotropic;  // spacing (1, 0.5, 2.5) instead of (1, 1, 1)
+};
+
+// Single voxels, rows, columns and slices, sides that are no multiple of
+// four and some that are, a run stopped by the gap, NaN and Inf voxels.
+const volume_case volume_cases[] = {
+    {1, 1, 1, 20, -inf, 0, false},  {1, 1, 7, 30, -inf, 0, false}, {1, 7, 1, 30, -inf, 0, true},
+    {7, 1, 1, 30, -inf, 0, false},  {5, 3, 4, 40, -inf, 0, true},  {17, 13, 3, 30, -inf, 0, false},
+    {8, 8, 8, 30, 0.5, 0, false},   {33, 4, 5, 25, -inf, 0, true}, {64, 16, 6, 12, -inf, 0, true},
+    {9, 7, 5, 20, -inf, 1, false},  {6, 6, 6, 20, -inf, 2, true},
+};
+
+std::string volume_name(const volume_case& c)
+{
+    return size_name(c.M, c.N) + "x" + std::to_string(c.P) + (c.anisotropic ? "-aniso" : "") +
+           special_name[c.special];
+}
+
+std::vector<double> case_volume(const volume_case& c, std::uint64_t seed)
+{
+    std::vector<double> f = noisy_volume(c.M, c.N, c.P, 0.15, seed);
+    const std::size_t n = f.size();
+    if (c.special == 1)
+        f[n / 3] = nan_value;
+    if (c.special == 2) {
+        f[n / 2] = inf;
+        f[n / 4] = -inf;
+    }
+    return f;
+}
+
+const double unit_spacing[3] = {1.0, 1.0, 1.0};
+const double anisotropic_spacing[3] = {1.0, 0.5, 2.5};
+
+void denoise3_cases(digest_lines& lines)
+{
+    std::uint64_t seed = 1000;
+    for (const volume_case& c : volume_cases) {
+        const std::vector<double> f = case_volume(c, seed++);
+        const double n = static_cast<double>(f.size());
+        const double* h = c.anisotropic ? anisotropic_spacing : unit_spacing;
+        const double eps = 1e-2;
+        const double L = 4.0 * (1.0 / (h[0] * h[0]) + 1.0 / (h[1] * h[1]) + 1.0 / (h[2] * h[2])) /
+                         eps;
+        for (weight_schedule schedule : {schedule_quadratic, schedule_linear}) {
+            std::vector<double> u(f.size(), -1.0);
+            double iterations = -1.0, gap = -1.0;
+            solve_denoise3(u.data(), f.data(), 0.05 * std::sqrt(n), c.tol, L, eps, c.M, c.N, c.P,
+                           h, c.max_iter, iterations, gap, schedule);
+            const std::string name = std::string("denoise3-") +
+                                     (schedule == schedule_quadratic ? "quadratic-" : "linear-") +
+                                     volume_name(c);
+            lines[name] = array_field("u", u) + " " + scalar_field("iterations", iterations) +
+                          " " + scalar_field("gap", gap);
+        }
+    }
+}
+
+// The region of a volume inpainting problem: a box and every seventh voxel
+// of the rest, in voxel order (or, `shuffled`, in a seeded order with a few
+// repeats); the data voxels are the others.
+void volume_lists(const volume_case& c, bool shuffled, std::uint64_t seed,
+                  std::vector<std::int32_t>& region, std::vector<std::int32_t>& data)
+{
+    region.clear();
+    data.clear();
+    std::int32_t p = 0;
+    for (std::int32_t l = 0; l < c.P; ++l)
+        for (std::int32_t j = 0; j < c.N; ++j)
+            for (std::int32_t k = 0; k < c.M; ++k, ++p) {
+                const bool box = 3 * k >= c.M && 3 * k < 2 * c.M + 1 && 2 * j >= c.N - 1 &&
+                                 3 * l >= c.P - 1;
+                (box || p % 7 == 3 ? region : data).push_back(p);
+            }
+    if (!shuffled)
+        return;
+    std::uint64_t state = seed;
+    for (std::vector<std::int32_t>* list : {&region, &data}) {
+        const std::size_t size = list->size();
+        for (std::size_t r = 0; r < size / 4 && size > 0; ++r)
+            list->push_back((*list)[static_cast<std::size_t>(next_uniform(state) * size)]);
+        for (std::size_t a = list->size(); a > 1; --a)
+            std::swap((*list)[a - 1], (*list)[static_cast<std::size_t>(next_uniform(state) * a)]);
+    }
+}
+
+void inpaint3_cases(digest_lines& lines)
+{
+    std::uint64_t seed = 2000;
+    for (const volume_case& c : volume_cases) {
+        const std::vector<double> f = case_volume(c, seed++);
+        const double* h = c.anisotropic ? anisotropic_spacing : unit_spacing;
+        for (bool shuffled : {false, true}) {
+            std::vector<std::int32_t> region, data;
+            volume_lists(c, shuffled, seed, region, data);
+            const auto n_region = static_cast<std::int32_t>(region.size());
+            const auto n_data = static_cast<std::int32_t>(data.size());
+            const double region_radius = 0.5 * std::sqrt(static_cast<double>(n_region));
+            const double data_radius = 0.04 * std::sqrt(static_cast<double>(n_data));
+            const double centre = 0.45, L = 12.0, eps = 1e-2;
+            for (int balls = 0; balls < 2; ++balls) {
+                std::vector<double> u(f.size(), -1.0);
+                double iterations = -1.0, gap = -1.0;
+                if (balls)
+                    solve_inpaint_balls3(u.data(), f.data(), region.data(), data.data(),
+                                         data_radius, region_radius, centre, c.tol, L, eps, c.M,
+                                         c.N, c.P, h, n_region, n_data, c.max_iter, iterations,
+                                         gap);
+                else
+                    solve_inpaint_fixed3(u.data(), f.data(), region.data(), data.data(),
+                                         region_radius, centre, c.tol, L, eps, c.M, c.N, c.P, h,
+                                         n_region, n_data, c.max_iter, iterations, gap);
+                const std::string name = std::string("inpaint3-") +
+                                         (balls ? "balls-" : "fixed-") +
+                                         (shuffled ? "shuffled-" : "") + volume_name(c);
+                lines[name] = array_field("u", u) + " " +
+                              scalar_field("iterations", iterations) + " " +
+                              scalar_field("gap", gap);
+            }
+        }
+    }
+}
+
 void trp_cases(digest_lines& lines)
 {
     std::uint64_t seed = 1 + 2 * image_case_count;
@@ -403,6 +539,8 @@ std::vector<case_group> case_groups()
 {
     return {{"denoising", denoise_cases, set_names(denoise_kernel_table())},
             {"inpainting", inpaint_cases, set_names(inpaint_kernel_table())},
+            {"volume denoising", denoise3_cases, set_names(denoise3_kernel_table())},
+            {"volume inpainting", inpaint3_cases, set_names(inpaint3_kernel_table())},
             {"trust-region", trp_cases, set_names(trp_kernel_table())},
             {"multichannel", colour_cases, set_names(channel_kernel_table())}};
 }
@@ -465,6 +603,9 @@ TEST(BitDigests, OnAarch64EverySolverTakesItsNeonSet)
     EXPECT_STREQ(chosen_kernel_set(denoise_kernel_table()).name, "portable");
     EXPECT_STREQ(chosen_kernel_set(inpaint_kernel_table()).name, "portable");
     EXPECT_STREQ(chosen_kernel_set(tv_pass_kernel_table()).name, "portable");
+    EXPECT_STREQ(chosen_kernel_set(denoise3_kernel_table()).name, "portable");
+    EXPECT_STREQ(chosen_kernel_set(inpaint3_kernel_table()).name, "portable");
+    EXPECT_STREQ(chosen_kernel_set(tv_pass3_kernel_table()).name, "portable");
     EXPECT_STREQ(chosen_kernel_set(trp_kernel_table()).name, "portable");
     EXPECT_EQ(captured_output(), "");
 }

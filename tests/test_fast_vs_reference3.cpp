@@ -274,12 +274,14 @@ Outcome check_case(const Case& c, const std::string& set_name)
 // Region and data lists of a volume. `cover` lists every voxel at least
 // once (the two-ball solver's precondition); some voxels go into both.
 enum list_kind { sorted_split, shuffled, sorted_with_repeats, every_second_slice, centred_box,
-                 region_empty, list_kinds };
+                 region_empty, data_repeats, list_kinds };
 
 const char* list_kind_name(int kind)
 {
-    static const char* const names[] = {"sorted split", "shuffled", "sorted with repeats",
-                                        "every second slice", "centred box", "region empty"};
+    static const char* const names[] = {"sorted split",       "shuffled",
+                                        "sorted with repeats", "every second slice",
+                                        "centred box",        "region empty",
+                                        "data with repeats"};
     return names[kind];
 }
 
@@ -314,6 +316,13 @@ void draw_lists(const Size& s, int kind, bool cover, Rng& rng, index_list& regio
                 if (in_data)
                     data.push_back(p);
             }
+    if (kind == data_repeats && !data.empty()) {
+        // The region increases strictly, the observed voxels repeat.
+        const std::size_t size = data.size();
+        for (std::size_t r = 0; r < size / 3 + 1; ++r)
+            data.push_back(data[static_cast<std::size_t>(rng.pick(static_cast<int>(size)))]);
+        std::sort(data.begin(), data.end());
+    }
     if (kind == sorted_with_repeats || kind == shuffled) {
         for (index_list* list : {&region, &data}) {
             const std::size_t size = list->size();
@@ -414,7 +423,7 @@ TEST_P(FastVsReference3, LargerVolumes)
     int index = 0;
     for (solver_kind solver : all_solvers)
         for (const Size& size : larger)
-            for (int kind : {every_second_slice, centred_box, sorted_split}) {
+            for (int kind : {every_second_slice, centred_box, sorted_split, data_repeats}) {
                 Rng rng{0xC0FFEEULL + static_cast<std::uint64_t>(index++)};
                 Case c;
                 c.solver = solver;
