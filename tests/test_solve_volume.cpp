@@ -148,6 +148,7 @@ TEST(SolveVolume, ConstantImageInTheBallIsTakenAtOnce)
 
 TEST(SolveVolume, NoIterationLeavesF)
 {
+    // Also when the ball holds the mean (alpha 100): no cap, no early return.
     const std::int32_t M = 5, N = 4, P = 3;
     const std::vector<double> f = noisy_volume(M, N, P, 0.2, 11);
     const double spacing[3] = {1.0, 1.0, 1.0};
@@ -158,11 +159,13 @@ TEST(SolveVolume, NoIterationLeavesF)
     const std::int32_t n_data = static_cast<std::int32_t>(data.size());
     for (std::int32_t max_iter : {0, -4}) {
         Result r{std::vector<double>(f.size(), -1.0), -1.0, -1.0};
-        ASSERT_EQ(solve_denoise3(r.u.data(), f.data(), 0.1, 1e-9, 12.0, 1e-2, M, N, P, spacing,
-                                 max_iter, r.iterations, r.gap, schedule_quadratic),
-                  solve_ok);
-        EXPECT_TRUE(same_bits(r.u, f));
-        EXPECT_TRUE(same_bits(r.iterations, 0.0) && same_bits(r.gap, 0.0));
+        for (double alpha : {0.1, 100.0}) {
+            ASSERT_EQ(solve_denoise3(r.u.data(), f.data(), alpha, 1e-9, 12.0, 1e-2, M, N, P,
+                                     spacing, max_iter, r.iterations, r.gap, schedule_quadratic),
+                      solve_ok);
+            EXPECT_TRUE(same_bits(r.u, f));
+            EXPECT_TRUE(same_bits(r.iterations, 0.0) && same_bits(r.gap, 0.0));
+        }
         r.u.assign(f.size(), -1.0);
         ASSERT_EQ(solve_inpaint_fixed3(r.u.data(), f.data(), region.data(), data.data(), 0.5,
                                        0.4, 1e-9, 1200.0, 1e-2, M, N, P, spacing, n_region,

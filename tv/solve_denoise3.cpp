@@ -46,8 +46,10 @@ solve_status solve_denoise3_using(const denoise3_kernels& kernels, double* u, co
     const axis_weights w = weights_of_spacing(spacing);
     const std::size_t count = static_cast<std::size_t>(n);
 
+    // The constant volume in the ball is a solution (see solve_denoise); a
+    // cap of 0 or less still returns f itself.
     double c = 0.0;
-    if (constant_in_ball(f, n, alpha, c)) {
+    if (max_iter > 0 && constant_in_ball(f, n, alpha, c)) {
         for (std::int64_t p = 0; p < n; ++p)
             u[p] = c;
         iterations = 0.0;

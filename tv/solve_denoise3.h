@@ -11,11 +11,14 @@
 // l M N); f is only read. spacing holds the voxel's size along rows,
 // columns and slices (h_r, h_c, h_s); the differences along an axis are
 // weighted by 1 / h (tv/tv_pass3.h). A side of 0 or below makes the volume
-// empty. When alpha is at least the distance from f to its mean, u is that
-// mean everywhere, iterations 0 and gap 0 (tv/denoise_constant.h).
-// Otherwise, on solve_ok, u holds the last iterate, iterations the number
-// of completed updates and gap the last duality gap, as for solve_denoise.
-// On solve_no_memory nothing is written.
+// empty. On solve_ok, u holds the last iterate, iterations the number of
+// completed updates and gap the last duality gap, as for solve_denoise. On
+// solve_no_memory nothing is written.
+//
+// When max_iter >= 1 and alpha is at least the distance from f to its mean
+// c (tv/denoise_constant.h), the ball holds the constant volume c: u = c
+// everywhere, iterations = 0 and gap = 0 at once, without work storage. An
+// empty volume never takes this path.
 solve_status solve_denoise3(double* u, const double* f, double alpha, double tol, double L,
                             double eps, std::int32_t M, std::int32_t N, std::int32_t P,
                             const double spacing[3], std::int32_t max_iter, double& iterations,

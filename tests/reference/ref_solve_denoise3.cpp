@@ -19,7 +19,7 @@ solve_status ref_solve_denoise3(double* u, const double* f, double alpha, double
     const std::size_t count = work_count(n);
 
     double c = 0.0;
-    if (constant_in_ball(f, n, alpha, c)) {
+    if (max_iter > 0 && constant_in_ball(f, n, alpha, c)) {
         for (std::int32_t p = 0; p < n; ++p)
             u[p] = c;
         iterations = 0.0;
