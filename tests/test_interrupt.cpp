@@ -172,4 +172,44 @@ TEST(Interrupt, SigintEndsSolvesOnSeveralThreads)
 #endif
 }
 
+// A process that ignores SIGINT keeps ignoring it through a group of
+// solves, and a SIGINT ends none of them: they run to their cap.
+TEST(Interrupt, IgnoredSigintStaysIgnoredAndEndsNoSolve)
+{
+    const sigint_handler saved = std::signal(SIGINT, SIG_IGN);
+    ASSERT_NE(saved, SIG_ERR);
+
+    const std::int32_t M = 64, N = 64;
+    const std::vector<double> f = noisy_scene(M, N, 0.1, 29);
+    const double neg_inf = -std::numeric_limits<double>::infinity();
+    const std::int32_t cap = 3000;
+    std::atomic<bool> done{false};
+    std::atomic<int> replaced{0};  // the handler was seen not ignored during a solve
+#if PIXTV_POSIX_SIGNALS
+    std::thread sender([&] {
+        while (!done.load()) {
+            if (sigint_handler_now() != SIG_IGN)
+                replaced.fetch_add(1);
+            kill(getpid(), SIGINT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+#endif
+    for (int solve = 0; solve < 3; ++solve) {
+        std::vector<double> u(f.size());
+        double iterations = -1, gap = -1;
+        EXPECT_EQ(solve_denoise(u.data(), f.data(), 0.5, neg_inf, 8.0, 1e-3, M, N, cap,
+                                iterations, gap, schedule_quadratic),
+                  solve_ok);
+        EXPECT_EQ(iterations, static_cast<double>(cap)) << "solve " << solve;
+    }
+    done.store(true);
+#if PIXTV_POSIX_SIGNALS
+    sender.join();
+#endif
+    EXPECT_EQ(replaced.load(), 0);
+    EXPECT_EQ(sigint_handler_now(), SIG_IGN);
+    std::signal(SIGINT, saved);
+}
+
 } // namespace

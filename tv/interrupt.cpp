@@ -4,10 +4,12 @@
 #include <mutex>
 
 // POSIX systems keep a handler's flags and mask beside it; sigaction reads
-// and restores all of them. Elsewhere (Windows) signal() is all there is,
-// and the previous handler comes back from its return value.
+// and restores all of them. Elsewhere (Windows)
+// signal() is all there is, and the previous handler comes back from its
+// return value.
 #if !defined(_WIN32)
 #define PIXTV_HAVE_SIGACTION 1
+#include <signal.h>
 #endif
 
 static_assert(std::atomic<int>::is_always_lock_free,
@@ -23,13 +25,47 @@ extern "C" void on_interrupt(int /*signal_number*/)
 namespace {
 
 std::mutex watch_mutex;
-int running_solves = 0;  // guarded by watch_mutex
+int running_solves = 0;  // guarded by watch_mutex, as is everything below
+bool installed = false;  // on_interrupt replaced the handler below
 
 #if PIXTV_HAVE_SIGACTION
 struct sigaction previous_action;
-bool have_previous = false;
+// Installs on_interrupt unless SIGINT is ignored, keeping what it replaces.
+void install()
+{
+    if (sigaction(SIGINT, nullptr, &previous_action) != 0)
+        return;
+    const bool ignored =
+        (previous_action.sa_flags & SA_SIGINFO) == 0 && previous_action.sa_handler == SIG_IGN;
+    if (!ignored)
+        installed = std::signal(SIGINT, on_interrupt) != SIG_ERR;
+}
+
+void put_back()
+{
+    sigaction(SIGINT, &previous_action, nullptr);
+}
 #else
 void (*previous_handler)(int) = SIG_ERR;
+
+// signal() cannot read the handler without replacing it: an ignored SIGINT
+// is ignored again at once, and continue_flag is stored again afterwards,
+// so that a SIGINT of that moment ends nothing.
+void install()
+{
+    previous_handler = std::signal(SIGINT, on_interrupt);
+    if (previous_handler == SIG_IGN) {
+        std::signal(SIGINT, SIG_IGN);
+        continue_flag.store(1);
+    } else {
+        installed = previous_handler != SIG_ERR;
+    }
+}
+
+void put_back()
+{
+    std::signal(SIGINT, previous_handler);
+}
 #endif
 
 } // namespace
@@ -39,13 +75,9 @@ void interrupt_watch_begin()
     const std::lock_guard<std::mutex> lock(watch_mutex);
     if (running_solves++ > 0)
         return;
+    // Before the handler: a SIGINT of the moment goes to the previous one.
     continue_flag.store(1);
-#if PIXTV_HAVE_SIGACTION
-    have_previous = sigaction(SIGINT, nullptr, &previous_action) == 0;
-    std::signal(SIGINT, on_interrupt);
-#else
-    previous_handler = std::signal(SIGINT, on_interrupt);
-#endif
+    install();
 }
 
 void interrupt_watch_end()
@@ -53,11 +85,7 @@ void interrupt_watch_end()
     const std::lock_guard<std::mutex> lock(watch_mutex);
     if (--running_solves > 0)
         return;
-#if PIXTV_HAVE_SIGACTION
-    if (have_previous)
-        sigaction(SIGINT, &previous_action, nullptr);
-#else
-    if (previous_handler != SIG_ERR)
-        std::signal(SIGINT, previous_handler);
-#endif
+    if (installed)
+        put_back();
+    installed = false;
 }

@@ -9,6 +9,10 @@
 // the handler that was there before. A SIGINT therefore ends every solve
 // that is running when it arrives, and every solve that starts while one of
 // those still runs.
+//
+// A process that ignores SIGINT (nohup, a background job, pool workers set
+// up so) keeps ignoring it: when SIGINT is ignored as the first solve of a
+// group starts, the group leaves it so and no SIGINT ends its solves.
 #pragma once
 
 #include <atomic>
@@ -18,7 +22,8 @@ extern std::atomic<int> continue_flag;
 extern "C" void on_interrupt(int signal_number);
 
 // A solve begins: on the first of a group of overlapping solves, store 1
-// into continue_flag and install on_interrupt for SIGINT.
+// into continue_flag and install on_interrupt for SIGINT (unless SIGINT is
+// ignored).
 void interrupt_watch_begin();
 
 // A solve ends: on the last of the group, put back the SIGINT handler (and,

@@ -371,6 +371,27 @@ TEST(Calmpix, NoWorkStorageRaisesOutOfMemoryAndDestroysTheOutputs)
     destroy_all(inputs);
 }
 
+// With SIGINT ignored, as under nohup or in a background job, the SIGINTs
+// sent during a solve end nothing: it runs to its cap and gives the bits
+// of an undisturbed solve.
+TEST(Calmpix, IgnoredSigintLeavesTheSolveToItsEnd)
+{
+#if !PIXTV_POSIX_SIGNALS
+    GTEST_SKIP() << PIXTV_NO_POSIX_SIGNALS;
+#else
+    const std::int32_t M = 48, N = 40;
+    const std::vector<double> f = test_image(M, N);
+    calmpix_args a = usual;
+    a.tol = -inf;
+    a.max_iter = 4000;
+    const std::vector<mxArray*> inputs = make_inputs(f, M, N, a);
+    mex_call_result r = call_under_sigint(calmpix(), 3, inputs, true);
+    expect_solve_outputs(r, M, N, direct(f, M, N, a, 4000, schedule_quadratic));
+    destroy_outputs(r);
+    destroy_all(inputs);
+#endif
+}
+
 // A solve that would never end on its own (tol = -Inf, no cap to speak of)
 // is ended by a real SIGINT.
 TEST(Calmpix, SigintEndsALongSolveWhichThenReturnsItsOutputs)

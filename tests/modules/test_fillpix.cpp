@@ -901,6 +901,29 @@ TEST(Fillpix, NoStorageRaisesOutOfMemoryAndReleasesEverything)
     }
 }
 
+// With SIGINT ignored, as under nohup or in a background job, the SIGINTs
+// sent during a solve end nothing: it runs to its cap and gives the bits
+// of an undisturbed solve.
+TEST(Fillpix, IgnoredSigintLeavesTheSolveToItsEnd)
+{
+#if !PIXTV_POSIX_SIGNALS
+    GTEST_SKIP() << PIXTV_NO_POSIX_SIGNALS;
+#else
+    const problem pb = block_problem(48, 40, false);
+    for (double data_radius : {0.0, moving}) {
+        SCOPED_TRACE(data_radius);
+        fillpix_args a = with_data_radius(data_radius);
+        a.tol = -inf;
+        a.max_iter = 4000;
+        const std::vector<mxArray*> inputs = make_inputs(pb, a);
+        mex_call_result r = call_under_sigint(fillpix(), 3, inputs, true);
+        expect_solve_outputs(r, pb.M, pb.N, direct(pb, a, 4000, solver_for(data_radius)));
+        destroy_outputs(r);
+        destroy_all(inputs);
+    }
+#endif
+}
+
 // A solve that would never end on its own (tol = -Inf, no cap to speak of)
 // is ended by a real SIGINT.
 TEST(Fillpix, SigintEndsALongSolveWhichThenReturnsItsOutputs)

@@ -97,17 +97,21 @@ void expect_capped(const solve_result& d, std::int32_t reaches_solver,
 }
 
 #if PIXTV_POSIX_SIGNALS
-mex_call_result call_under_sigint(mex_entry entry, int nlhs, const std::vector<mxArray*>& inputs)
+mex_call_result call_under_sigint(mex_entry entry, int nlhs, const std::vector<mxArray*>& inputs,
+                                  bool ignored)
 {
     struct sigaction quiet = {};
-    quiet.sa_handler = count_stray_interrupt;
+    quiet.sa_handler = ignored ? SIG_IGN : count_stray_interrupt;
     sigemptyset(&quiet.sa_mask);
     struct sigaction previous = {};
     EXPECT_EQ(sigaction(SIGINT, &quiet, &previous), 0);
 
     std::atomic<bool> done{false};
-    std::thread sender([&done] {
+    std::atomic<int> not_ignored{0};
+    std::thread sender([&] {
         while (!done.load()) {
+            if (ignored && sigint_handler_now() != SIG_IGN)
+                not_ignored.fetch_add(1);
             kill(getpid(), SIGINT);
             usleep(1000);
         }
@@ -115,6 +119,9 @@ mex_call_result call_under_sigint(mex_entry entry, int nlhs, const std::vector<m
     mex_call_result r = checked_call(entry, nlhs, inputs);
     done.store(true);
     sender.join();
+    EXPECT_EQ(not_ignored.load(), 0) << "the call replaced an ignored SIGINT's disposition";
+    if (ignored)
+        EXPECT_EQ(sigint_handler_now(), SIG_IGN);
     sigaction(SIGINT, &previous, nullptr);
     return r;
 }

@@ -47,9 +47,11 @@ void expect_capped(const solve_result& d, std::int32_t reaches_solver,
 
 // Calls the module (as checked_call) while a SIGINT is sent every
 // millisecond until the call returns. Until the solve installs its handler
-// the signals land in a quiet handler of the test's own. Only where there
-// are POSIX signals (tests/support/sigint.h).
-mex_call_result call_under_sigint(mex_entry entry, int nlhs, const std::vector<mxArray*>& inputs);
+// the signals land in a quiet handler of the test's own; with `ignored`,
+// SIGINT is ignored (SIG_IGN) instead, and the test fails if the call
+// changed that. Only where there are POSIX signals (tests/support/sigint.h).
+mex_call_result call_under_sigint(mex_entry entry, int nlhs, const std::vector<mxArray*>& inputs,
+                                  bool ignored = false);
 
 // An interrupted solve returned without error, at a count short of
 // max_iter, with a finite gap.
