@@ -16,6 +16,10 @@
 #include "tv/solve_denoise.h"
 #include "tv/solve_frame.h"
 
+#if PIXTV_POSIX_SIGNALS
+#include <sys/wait.h>
+#endif
+
 namespace {
 
 std::atomic<int> test_handler_calls{0};
@@ -210,6 +214,64 @@ TEST(Interrupt, IgnoredSigintStaysIgnoredAndEndsNoSolve)
     EXPECT_EQ(replaced.load(), 0);
     EXPECT_EQ(sigint_handler_now(), SIG_IGN);
     std::signal(SIGINT, saved);
+}
+
+#if PIXTV_POSIX_SIGNALS
+// Checks in a forked child, which reports the first that fails as its exit
+// status (0 when all hold).
+int child_checks()
+{
+    if (sigint_handler_now() != test_handler)
+        return 1;  // the parent's solves' handler is still in place
+    if (continue_flag.load() != 1)
+        return 2;
+    const std::int32_t M = 24, N = 24;
+    const std::vector<double> f = noisy_scene(M, N, 0.1, 31);
+    std::vector<double> u(f.size());
+    double iterations = -1, gap = -1;
+    const solve_status status = solve_denoise(u.data(), f.data(), 0.5, -1.0, 8.0, 1e-3, M, N,
+                                              25, iterations, gap, schedule_quadratic);
+    if (status != solve_ok || iterations != 25.0)
+        return 3;
+    if (sigint_handler_now() != test_handler)
+        return 4;  // the child's solve did not put back the handler it found
+    return 0;
+}
+#endif
+
+// fork() while a group of solves runs, just after a SIGINT: the child has
+// no solve running, the handler from before the group, a clear flag, and
+// its own solves run as in any new process.
+TEST(Interrupt, ForkedChildStartsAfresh)
+{
+#if !PIXTV_POSIX_SIGNALS
+    GTEST_SKIP() << PIXTV_NO_POSIX_SIGNALS;
+#else
+    struct sigaction mine{};
+    mine.sa_handler = test_handler;
+    sigemptyset(&mine.sa_mask);
+    struct sigaction saved{};
+    ASSERT_EQ(sigaction(SIGINT, &mine, &saved), 0);
+
+    frame_start();  // a solve of the parent's, running on
+    ASSERT_EQ(sigint_handler_now(), on_interrupt);
+    kill(getpid(), SIGINT);
+    ASSERT_EQ(continue_flag.load(), 0);
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(child_checks());
+    int child_status = -1;
+    EXPECT_EQ(waitpid(child, &child_status, 0), child);
+    EXPECT_TRUE(WIFEXITED(child_status));
+    EXPECT_EQ(WEXITSTATUS(child_status), 0) << "the number of the child's check that failed";
+
+    // The parent's group is as it was.
+    EXPECT_EQ(sigint_handler_now(), on_interrupt);
+    frame_finish();
+    EXPECT_EQ(sigint_handler_now(), test_handler);
+    EXPECT_EQ(test_handler_calls.load(), 0);
+    sigaction(SIGINT, &saved, nullptr);
+#endif
 }
 
 } // namespace

@@ -4,11 +4,12 @@
 #include <mutex>
 
 // POSIX systems keep a handler's flags and mask beside it; sigaction reads
-// and restores all of them. Elsewhere (Windows)
+// and restores all of them, and processes fork. Elsewhere (Windows)
 // signal() is all there is, and the previous handler comes back from its
 // return value.
 #if !defined(_WIN32)
 #define PIXTV_HAVE_SIGACTION 1
+#include <pthread.h>
 #include <signal.h>
 #endif
 
@@ -30,9 +31,40 @@ bool installed = false;  // on_interrupt replaced the handler below
 
 #if PIXTV_HAVE_SIGACTION
 struct sigaction previous_action;
+bool fork_handlers_registered = false;
+
+// fork() copies only the calling thread. The handlers hold watch_mutex
+// across it, so that the child gets it unlocked and the group's state
+// whole; in the child the group has no solve left, so it ends there.
+void before_fork()
+{
+    watch_mutex.lock();
+}
+
+void after_fork_in_parent()
+{
+    watch_mutex.unlock();
+}
+
+void after_fork_in_child()
+{
+    if (installed)
+        sigaction(SIGINT, &previous_action, nullptr);
+    installed = false;
+    running_solves = 0;
+    continue_flag.store(1);
+    watch_mutex.unlock();
+}
+
 // Installs on_interrupt unless SIGINT is ignored, keeping what it replaces.
 void install()
 {
+    // Registered by the first solve rather than at load: a module that
+    // never solves leaves fork alone. (glibc drops the handlers of a
+    // library that is unloaded.)
+    if (!fork_handlers_registered)
+        fork_handlers_registered =
+            pthread_atfork(before_fork, after_fork_in_parent, after_fork_in_child) == 0;
     if (sigaction(SIGINT, nullptr, &previous_action) != 0)
         return;
     const bool ignored =

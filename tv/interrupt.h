@@ -13,6 +13,10 @@
 // A process that ignores SIGINT (nohup, a background job, pool workers set
 // up so) keeps ignoring it: when SIGINT is ignored as the first solve of a
 // group starts, the group leaves it so and no SIGINT ends its solves.
+//
+// Where processes fork (POSIX), a child starts afresh: none of the parent's
+// solves runs in it, so it gets the SIGINT disposition from before they
+// started and a flag of 1, whatever the parent's threads were doing.
 #pragma once
 
 #include <atomic>
