@@ -12,6 +12,7 @@
 
 #include "tests/support/images.h"
 #include "tests/support/sigint.h"
+#include "tv/choose_alpha.h"
 #include "tv/interrupt.h"
 #include "tv/solve_denoise.h"
 #include "tv/solve_frame.h"
@@ -63,7 +64,7 @@ TEST(Interrupt, SigintEndsALongSolveAndTheNextRunsNormally)
     const solve_status status = solve_denoise(u.data(), f.data(), 0.5, neg_inf, 8.0, 1e-3, M, N,
                                               cap, iterations, gap, schedule_quadratic);
     sender.join();
-    EXPECT_EQ(status, solve_ok);
+    EXPECT_EQ(status, solve_interrupted);
     EXPECT_GT(iterations, 0.0);
     EXPECT_LT(iterations, static_cast<double>(cap));
     EXPECT_TRUE(std::isfinite(gap));
@@ -84,6 +85,37 @@ TEST(Interrupt, SigintEndsALongSolveAndTheNextRunsNormally)
               solve_ok);
     EXPECT_EQ(iterations2, 25.0);
 
+    sigaction(SIGINT, &saved, nullptr);
+#endif
+}
+
+// A real SIGINT during the choice of alpha ends the search, whose solves
+// report it, and the choice is still made (of the points so far).
+TEST(Interrupt, SigintEndsTheChoiceOfAlpha)
+{
+#if !PIXTV_POSIX_SIGNALS
+    GTEST_SKIP() << PIXTV_NO_POSIX_SIGNALS;
+#else
+    struct sigaction mine{};
+    mine.sa_handler = test_handler;
+    sigemptyset(&mine.sa_mask);
+    struct sigaction saved{};
+    ASSERT_EQ(sigaction(SIGINT, &mine, &saved), 0);
+
+    const std::int32_t M = 48, N = 48;
+    const std::vector<double> f = noisy_scene(M, N, 0.1, 43);
+    std::vector<double> u(f.size());
+    alpha_choice choice;
+    std::thread sender = interrupt_when_solving();
+    const alpha_status status =
+        choose_alpha(u.data(), f.data(), 0.1, -std::numeric_limits<double>::infinity(), 800.0,
+                     0.01, M, N, 2000000000, schedule_quadratic, alpha_search{}, choice);
+    sender.join();
+    EXPECT_EQ(status, alpha_ok);
+    EXPECT_TRUE(choice.interrupted);
+    EXPECT_GE(choice.points, 1);
+    EXPECT_LT(choice.iterations, 2000000000.0);
+    EXPECT_EQ(sigint_handler_now(), test_handler);
     sigaction(SIGINT, &saved, nullptr);
 #endif
 }
@@ -114,9 +146,9 @@ TEST(Interrupt, OverlappingSolvesShareOneHandler)
     on_interrupt(SIGINT);
     frame_start();
     EXPECT_EQ(continue_flag.load(), 0) << "a second solve cleared a pending interrupt";
-    frame_finish();
+    EXPECT_TRUE(frame_finish()) << "the interrupt was not reported";
     EXPECT_EQ(sigint_handler_now(), on_interrupt) << "put back while a solve still runs";
-    frame_finish();
+    EXPECT_TRUE(frame_finish()) << "the interrupt was not reported";
 
     EXPECT_EQ(sigint_handler_now(), test_handler);
 #if PIXTV_POSIX_SIGNALS
@@ -267,7 +299,7 @@ TEST(Interrupt, ForkedChildStartsAfresh)
 
     // The parent's group is as it was.
     EXPECT_EQ(sigint_handler_now(), on_interrupt);
-    frame_finish();
+    EXPECT_TRUE(frame_finish());
     EXPECT_EQ(sigint_handler_now(), test_handler);
     EXPECT_EQ(test_handler_calls.load(), 0);
     sigaction(SIGINT, &saved, nullptr);

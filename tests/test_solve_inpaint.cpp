@@ -53,9 +53,10 @@ struct outcome {
     double gap = -1.0;
 };
 
-// Runs one solver and checks what must hold after every solve: the inputs are
-// untouched and, with fixed data, every pixel outside the region keeps f.
-outcome run(solver_kind kind, const problem& pb)
+// Runs one solver and checks what must hold after every solve: the status
+// (solve_ok unless told), the inputs are untouched and, with fixed data,
+// every pixel outside the region keeps f.
+outcome run(solver_kind kind, const problem& pb, solve_status expected = solve_ok)
 {
     const std::vector<double> f = pb.f;
     const index_list region = pb.region, data = pb.data;
@@ -73,7 +74,7 @@ outcome run(solver_kind kind, const problem& pb)
                                          pb.data_radius, pb.region_radius, pb.region_centre,
                                          pb.tol, pb.L, pb.eps, pb.M, pb.N, n_region, n_data,
                                          pb.max_iter, out.iterations, out.gap);
-    EXPECT_EQ(out.status, solve_ok);
+    EXPECT_EQ(out.status, expected);
     for (std::size_t p = 0; p < f.size(); ++p)
         EXPECT_TRUE(same_bits(f[p], pb.f[p])) << "f changed at " << p;
     EXPECT_EQ(region, pb.region);
@@ -559,7 +560,7 @@ TEST(SolveInpaint, SigintEndsALongSolve)
                 kill(getpid(), SIGINT);
             }
         });
-        const outcome out = run(kind, pb);
+        const outcome out = run(kind, pb, solve_interrupted);
         done.store(true);
         sender.join();
         EXPECT_LT(out.iterations, static_cast<double>(cap));

@@ -41,7 +41,7 @@ bool evaluate(const risk_problem& p, double alpha, double* u, double* u_perturbe
     double mean = 0.0;
     const bool constant = p.max_iter > 0 && constant_in_ball(p.f, n, alpha, mean);
     if (solve_denoise(u, p.f, alpha, p.tol, p.L, p.smoothing, p.M, p.N, p.max_iter,
-                      e.iterations, e.gap, p.schedule) != solve_ok)
+                      e.iterations, e.gap, p.schedule) == solve_no_memory)
         return false;
     // A solve ended by an interrupt stopped short of both its cap and tol.
     const bool first_whole =
@@ -51,7 +51,7 @@ bool evaluate(const risk_problem& p, double alpha, double* u, double* u_perturbe
     double iterations_perturbed = 0.0, gap_perturbed = 0.0;
     if (solve_denoise(u_perturbed, p.f_perturbed, alpha,
                       -std::numeric_limits<double>::infinity(), p.L, p.smoothing, p.M, p.N,
-                      cap, iterations_perturbed, gap_perturbed, p.schedule) != solve_ok)
+                      cap, iterations_perturbed, gap_perturbed, p.schedule) == solve_no_memory)
         return false;
     e.complete = first_whole && (constant || !(iterations_perturbed < count));
     double residual = 0.0;

@@ -112,12 +112,15 @@ void interrupt_watch_begin()
     install();
 }
 
-void interrupt_watch_end()
+bool interrupt_watch_end()
 {
     const std::lock_guard<std::mutex> lock(watch_mutex);
+    // Read while this solve is counted: no later group can have stored 1.
+    const bool interrupted = continue_flag.load() == 0;
     if (--running_solves > 0)
-        return;
+        return interrupted;
     if (installed)
         put_back();
     installed = false;
+    return interrupted;
 }

@@ -32,4 +32,6 @@ void interrupt_watch_begin();
 
 // A solve ends: on the last of the group, put back the SIGINT handler (and,
 // where the platform keeps them, its flags and mask) from before the first.
-void interrupt_watch_end();
+// Returns true when a SIGINT reached on_interrupt while this solve was part
+// of the group (continue_flag is 0), whether or not the solve stopped on it.
+bool interrupt_watch_end();

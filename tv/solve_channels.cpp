@@ -118,8 +118,8 @@ solve_status solve_denoise_channels_using(const channel_kernels& kernels, double
     work_release(grad_storage);
     work_release(acc_storage);
     work_release(tmp_storage);
-    frame_finish();
-    return frame_results(have_storage, i, tv, dual, iterations, gap);
+    const bool interrupted = frame_finish();
+    return frame_results(have_storage, interrupted, i, tv, dual, iterations, gap);
 }
 
 solve_status solve_inpaint_fixed_channels(double* u, const double* f,
@@ -201,8 +201,8 @@ solve_status solve_inpaint_fixed_channels_using(
     work_release(w);
     work_release(grad);
     work_release(run_storage);
-    frame_finish();
-    return frame_results(have_storage, i, tv, dual, iterations, gap);
+    const bool interrupted = frame_finish();
+    return frame_results(have_storage, interrupted, i, tv, dual, iterations, gap);
 }
 
 solve_status solve_inpaint_balls_channels(double* u, const double* f,
@@ -303,6 +303,6 @@ solve_status solve_inpaint_balls_channels_using(
     work_release(acc);
     work_release(grad);
     work_release(run_storage);
-    frame_finish();
-    return frame_results(have_storage, i, tv, dual, iterations, gap);
+    const bool interrupted = frame_finish();
+    return frame_results(have_storage, interrupted, i, tv, dual, iterations, gap);
 }

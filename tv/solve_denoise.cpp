@@ -117,6 +117,6 @@ solve_status solve_denoise_using(const denoise_kernels& kernels, double* u, cons
     work_release(work.columns);
     work_release(acc_storage);
     work_release(tmp_storage);
-    frame_finish();
-    return frame_results(have_storage, i, tv, dual, iterations, gap);
+    const bool interrupted = frame_finish();
+    return frame_results(have_storage, interrupted, i, tv, dual, iterations, gap);
 }

@@ -122,6 +122,6 @@ solve_status solve_denoise3_using(const denoise3_kernels& kernels, double* u, co
     work_release(work.left);
     work_release(acc_storage);
     work_release(tmp_storage);
-    frame_finish();
-    return frame_results(have_storage, i, tv, dual, iterations, gap);
+    const bool interrupted = frame_finish();
+    return frame_results(have_storage, interrupted, i, tv, dual, iterations, gap);
 }

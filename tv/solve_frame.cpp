@@ -12,19 +12,19 @@ void frame_start()
     interrupt_watch_begin();
 }
 
-void frame_finish()
+bool frame_finish()
 {
-    interrupt_watch_end();
+    return interrupt_watch_end();
 }
 
-solve_status frame_results(bool had_storage, std::int32_t completed, double tv, double dual,
-                           double& iterations, double& gap)
+solve_status frame_results(bool had_storage, bool interrupted, std::int32_t completed,
+                           double tv, double dual, double& iterations, double& gap)
 {
     if (!had_storage)
         return solve_no_memory;
     iterations = static_cast<double>(completed);
     gap = tv - dual;
-    return solve_ok;
+    return interrupted ? solve_interrupted : solve_ok;
 }
 
 bool frame_should_stop(double tol, double tv, double dual)

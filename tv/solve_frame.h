@@ -17,14 +17,15 @@ enum weight_schedule {
 void frame_start();
 
 // The end of a solve: the SIGINT handler from before is put back once no
-// other solve runs.
-void frame_finish();
+// other solve runs. True when a SIGINT came during the solve.
+bool frame_finish();
 
 // The end of a solve, once its storage is released: solve_no_memory
 // without storage (nothing written), else iterations = completed and
-// gap = tv - dual of the last evaluation.
-solve_status frame_results(bool had_storage, std::int32_t completed, double tv, double dual,
-                           double& iterations, double& gap);
+// gap = tv - dual of the last evaluation, and solve_interrupted or solve_ok
+// as frame_finish answered.
+solve_status frame_results(bool had_storage, bool interrupted, std::int32_t completed,
+                           double tv, double dual, double& iterations, double& gap);
 
 // The stopping test: the gap fell below tol, or the user interrupted.
 bool frame_should_stop(double tol, double tv, double dual);

@@ -168,6 +168,6 @@ solve_status solve_inpaint_balls3_using(const inpaint3_kernels& kernels, double*
     work_release(flags);
     work_release(acc_storage);
     work_release(grad_storage);
-    frame_finish();
-    return frame_results(have_storage, i, tv, dual, iterations, gap);
+    const bool interrupted = frame_finish();
+    return frame_results(have_storage, interrupted, i, tv, dual, iterations, gap);
 }

@@ -132,6 +132,6 @@ solve_status solve_inpaint_fixed_using(const inpaint_kernels& kernels, double* u
     work_release(acc_storage);
     work_release(step_storage);
     work_release(grad_storage);
-    frame_finish();
-    return frame_results(have_storage, i, tv, dual, iterations, gap);
+    const bool interrupted = frame_finish();
+    return frame_results(have_storage, interrupted, i, tv, dual, iterations, gap);
 }

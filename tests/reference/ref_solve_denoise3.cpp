@@ -82,6 +82,6 @@ solve_status ref_solve_denoise3(double* u, const double* f, double alpha, double
     work_release(acc);
     work_release(y);
     work_release(grad);
-    frame_finish();
-    return frame_results(have_storage, i, tv, dual, iterations, gap);
+    const bool interrupted = frame_finish();
+    return frame_results(have_storage, interrupted, i, tv, dual, iterations, gap);
 }

@@ -102,7 +102,6 @@ solve_status ref_solve_inpaint_fixed3(double* u, const double* f, const std::int
     work_release(acc);
     work_release(y);
     work_release(grad);
-    frame_finish();
-
-    return frame_results(have_storage, i, tv, dual, iterations, gap);
+    const bool interrupted = frame_finish();
+    return frame_results(have_storage, interrupted, i, tv, dual, iterations, gap);
 }
