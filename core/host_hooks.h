@@ -1,8 +1,9 @@
-// What the numerical core needs from its host: a message sink and an
-// interrupt poll.
+// What the numerical core needs from its host: a message sink, an
+// interrupt poll and a way to pass a SIGINT on.
 //
 // The core and the solvers print only through host_print and host_flush,
-// and ask for the user's interrupt only through host_interrupt_requested.
+// ask for the user's interrupt only through host_interrupt_requested, and
+// tell the host of a SIGINT only through host_interrupt_signalled.
 // Each build links one definition of each: over the MEX API inside a host,
 // a host's own interrupt query, the plain ones of core/plain_hooks/ (stdio,
 // no interrupt source), or a capturing sink and a scripted interrupt in the
@@ -26,3 +27,10 @@ void host_flush();
 // definition answers false; a host's one answers true (and consumes the
 // request) when the user asked to interrupt.
 bool host_interrupt_requested();
+
+// Called by the solvers' SIGINT handler (tv/interrupt.h) after it has
+// stored 0 into continue_flag: a host whose own code must see the signal as
+// well passes it on. Runs in a signal handler, so it may only make calls
+// that are safe there. The plain definition and the MEX hosts' do nothing:
+// their solves take the interrupt for themselves.
+void host_interrupt_signalled();

@@ -13,3 +13,9 @@ bool host_interrupt_requested()
     utSetInterruptPending(false);
     return true;
 }
+
+// The solves take a SIGINT that reaches their handler for themselves, as
+// they take MATLAB's pending interrupt.
+void host_interrupt_signalled()
+{
+}

@@ -30,3 +30,9 @@ bool host_interrupt_requested()
     }
     return false;
 }
+
+// The solves take a SIGINT that reaches their handler for themselves, as
+// they take Octave's interrupt.
+void host_interrupt_signalled()
+{
+}

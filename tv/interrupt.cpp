@@ -3,6 +3,8 @@
 #include <csignal>
 #include <mutex>
 
+#include "core/host_hooks.h"
+
 // POSIX systems keep a handler's flags and mask beside it; sigaction reads
 // and restores all of them, and processes fork. Elsewhere (Windows)
 // signal() is all there is, and the previous handler comes back from its
@@ -21,6 +23,7 @@ std::atomic<int> continue_flag{1};
 extern "C" void on_interrupt(int /*signal_number*/)
 {
     continue_flag.store(0);
+    host_interrupt_signalled();
 }
 
 namespace {

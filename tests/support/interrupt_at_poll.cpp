@@ -19,3 +19,7 @@ bool host_interrupt_requested()
         return false;
     return --polls_left == 0;
 }
+
+void host_interrupt_signalled()
+{
+}
