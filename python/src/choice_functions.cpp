@@ -14,6 +14,7 @@
 
 #include "core/noise_sigma.h"
 #include "host_shared/int32_from_double.h"
+#include "python/src/unlocked.h"
 #include "tv/choose_alpha.h"
 
 namespace py = pybind11;
@@ -41,11 +42,9 @@ py::tuple noise_sigma_of(const column_doubles& f)
     if (static_cast<std::int64_t>(M) * N > std::numeric_limits<std::int32_t>::max())
         throw py::value_error("a slice of f has more than 2**31 - 1 pixels");
     double sigma = 0.0;
-    noise_status status;
-    {
-        py::gil_scoped_release unlocked;
-        status = noise_sigma(f.data(), M, N, P, sigma);
-    }
+    const double* f_data = f.data();
+    const noise_status status =
+        run_unlocked([&] { return noise_sigma(f_data, M, N, P, sigma); });
     if (status == noise_no_memory)
         throw std::bad_alloc();
     return py::make_tuple(static_cast<int>(status), sigma);
@@ -69,13 +68,12 @@ py::tuple choose_alpha_of(const column_doubles& f, double sigma, double tol, dou
     search.points = points;
     search.seed = seed;
     alpha_choice choice;
-    alpha_status status;
-    {
-        py::gil_scoped_release unlocked;
-        status = choose_alpha(u_data, f.data(), sigma, tol, L, eps, M, N,
-                              int32_from_double(max_iter),
-                              quadratic ? schedule_quadratic : schedule_linear, search, choice);
-    }
+    const double* f_data = f.data();
+    const alpha_status status = run_unlocked([&] {
+        return choose_alpha(u_data, f_data, sigma, tol, L, eps, M, N,
+                            int32_from_double(max_iter),
+                            quadratic ? schedule_quadratic : schedule_linear, search, choice);
+    });
     if (status == alpha_no_memory)
         throw std::bad_alloc();
     if (status == alpha_bad_input)

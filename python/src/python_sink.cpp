@@ -3,8 +3,10 @@
 // notebook all show them.
 //
 // The solvers run with the interpreter's lock released, also on several
-// threads at once, so the sink takes the lock for the time of one write.
-// Writing to sys.stderr raises nothing: a failed write loses the text.
+// threads at once, so the sink takes the lock for the time of one write;
+// once the interpreter's exit has begun it must not (unlocked.h), and the
+// text goes to C's stderr. Writing to sys.stderr raises nothing: a failed
+// write loses the text.
 #include <Python.h>
 
 #include <cstdarg>
@@ -13,6 +15,7 @@
 
 #include "core/host_hooks.h"
 #include "host_shared/format_text.h"
+#include "python/src/unlocked.h"
 
 namespace {
 
@@ -20,12 +23,13 @@ namespace {
 // sys.stderr is missing or None, as under pythonw or a closed stream.
 void call_stderr(const char* method, const char* text)
 {
-    if (!Py_IsInitialized()) {
+    if (!Py_IsInitialized() || !may_take_lock()) {
         if (text != nullptr)
             std::fputs(text, stderr);
         return;
     }
     const PyGILState_STATE gil = PyGILState_Ensure();
+    lock_taken();
     PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
     PyErr_Fetch(&type, &value, &traceback);
     PyObject* stream = PySys_GetObject("stderr");  // borrowed

@@ -5,9 +5,9 @@
 // _ballstep.py): float64 arrays in column order (an image of C channels as
 // M x N x C), 0-based int32 pixel lists in column order and plain numbers.
 // They check that much again, since nothing keeps a caller from importing
-// this module directly, then release the interpreter's lock for the solve:
-// several threads can solve at once, and Ctrl-C reaches the solvers' own
-// SIGINT handler (tv/interrupt.h) while one runs.
+// this module directly, then release the interpreter's lock for the solve
+// (unlocked.h): several threads can solve at once, and Ctrl-C reaches the
+// solvers' own SIGINT handler (tv/interrupt.h) while one runs.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -22,6 +22,7 @@
 #include "core/work_storage.h"
 #include "host_shared/int32_from_double.h"
 #include "python/src/choice_functions.h"
+#include "python/src/unlocked.h"
 #include "tv/solve_channels.h"
 #include "tv/solve_denoise3.h"
 #include "tv/solve_inpaint_balls3.h"
@@ -146,12 +147,14 @@ py::tuple column_order_copy(const py::array_t<double, py::array::c_style>& a)
     column_doubles out(std::vector<py::ssize_t>(a.shape(), a.shape() + a.ndim()));
     double* dst = out.mutable_data();
     const double* src = a.data();
+    const bool volume = a.ndim() == 3;
+    const py::ssize_t P = volume ? a.shape(2) : 1;
     bool finite = true;
-    if (a.ndim() == 3) {
-        py::gil_scoped_release unlocked;
-        finite = volume_to_column_order(src, dst, M, N, a.shape(2));
-    } else {
-        py::gil_scoped_release unlocked;
+    run_unlocked([&] {
+        if (volume) {
+            finite = volume_to_column_order(src, dst, M, N, P);
+            return true;
+        }
         const py::ssize_t tile = 32;
         for (py::ssize_t i0 = 0; i0 < M; i0 += tile) {
             const py::ssize_t i1 = std::min(M, i0 + tile);
@@ -167,7 +170,8 @@ py::tuple column_order_copy(const py::array_t<double, py::array::c_style>& a)
                 finite = finite && !bad;
             }
         }
-    }
+        return true;
+    });
     return py::make_tuple(out, finite);
 }
 
@@ -195,8 +199,7 @@ py::tuple channels_copy(const py::array_t<double>& a, int channel_axis)
     double* dst = out.mutable_data();
     const char* src = reinterpret_cast<const char*>(a.data());
     bool finite = true;
-    {
-        py::gil_scoped_release unlocked;
+    run_unlocked([&] {
         const py::ssize_t tile = 32;
         for (py::ssize_t i0 = 0; i0 < M; i0 += tile) {
             const py::ssize_t i1 = std::min(M, i0 + tile);
@@ -217,7 +220,8 @@ py::tuple channels_copy(const py::array_t<double>& a, int channel_axis)
                 finite = finite && !bad;
             }
         }
-    }
+        return true;
+    });
     return py::make_tuple(out, finite);
 }
 
@@ -238,13 +242,11 @@ py::tuple calmpix(const column_doubles& f, double alpha, double tol, double L, d
     double* u_data = u.mutable_data();
     const double* f_data = f.data();
     double iterations = 0.0, gap = 0.0;
-    solve_status status;
-    {
-        py::gil_scoped_release unlocked;
-        status = solve_denoise_channels(u_data, f_data, alpha, tol, L, eps, M, N, C,
-                                        int32_from_double(max_iter), iterations, gap,
-                                        quadratic ? schedule_quadratic : schedule_linear);
-    }
+    const solve_status status = run_unlocked([&] {
+        return solve_denoise_channels(u_data, f_data, alpha, tol, L, eps, M, N, C,
+                                      int32_from_double(max_iter), iterations, gap,
+                                      quadratic ? schedule_quadratic : schedule_linear);
+    });
     return solve_results(u, status, iterations, gap);
 }
 
@@ -273,19 +275,17 @@ py::tuple fillpix(const column_doubles& f, const pixel_list& region, const pixel
     const std::int32_t* data_idx = data.data();
     const std::int32_t iterations_cap = int32_from_double(max_iter);
     double iterations = 0.0, gap = 0.0;
-    solve_status status;
-    {
-        py::gil_scoped_release unlocked;
-        status = fixed_data
-                     ? solve_inpaint_fixed_channels(u_data, f_data, region_idx, data_idx,
-                                                    region_radius, centre, tol, L, eps, M, N, C,
-                                                    n_region, n_data, iterations_cap,
-                                                    iterations, gap)
-                     : solve_inpaint_balls_channels(u_data, f_data, region_idx, data_idx,
-                                                    data_radius, region_radius, centre, tol, L,
-                                                    eps, M, N, C, n_region, n_data,
-                                                    iterations_cap, iterations, gap);
-    }
+    const solve_status status = run_unlocked([&] {
+        return fixed_data
+                   ? solve_inpaint_fixed_channels(u_data, f_data, region_idx, data_idx,
+                                                  region_radius, centre, tol, L, eps, M, N, C,
+                                                  n_region, n_data, iterations_cap, iterations,
+                                                  gap)
+                   : solve_inpaint_balls_channels(u_data, f_data, region_idx, data_idx,
+                                                  data_radius, region_radius, centre, tol, L,
+                                                  eps, M, N, C, n_region, n_data,
+                                                  iterations_cap, iterations, gap);
+    });
     return solve_results(u, status, iterations, gap);
 }
 
@@ -299,13 +299,11 @@ py::tuple calmpix3(const column_doubles& f, double alpha, double tol, double L, 
     const double* f_data = f.data();
     const double spacing[3] = {h_r, h_c, h_s};
     double iterations = 0.0, gap = 0.0;
-    solve_status status;
-    {
-        py::gil_scoped_release unlocked;
-        status = solve_denoise3(u_data, f_data, alpha, tol, L, eps, M, N, P, spacing,
-                                int32_from_double(max_iter), iterations, gap,
-                                quadratic ? schedule_quadratic : schedule_linear);
-    }
+    const solve_status status = run_unlocked([&] {
+        return solve_denoise3(u_data, f_data, alpha, tol, L, eps, M, N, P, spacing,
+                              int32_from_double(max_iter), iterations, gap,
+                              quadratic ? schedule_quadratic : schedule_linear);
+    });
     return solve_results(u, status, iterations, gap);
 }
 
@@ -331,19 +329,16 @@ py::tuple fillpix3(const column_doubles& f, const pixel_list& region, const pixe
     const double spacing[3] = {h_r, h_c, h_s};
     const std::int32_t iterations_cap = int32_from_double(max_iter);
     double iterations = 0.0, gap = 0.0;
-    solve_status status;
-    {
-        py::gil_scoped_release unlocked;
-        status = fixed_data
-                     ? solve_inpaint_fixed3(u_data, f_data, region_idx, data_idx,
-                                            region_radius, region_centre, tol, L, eps, M, N, P,
-                                            spacing, n_region, n_data, iterations_cap,
-                                            iterations, gap)
-                     : solve_inpaint_balls3(u_data, f_data, region_idx, data_idx, data_radius,
-                                            region_radius, region_centre, tol, L, eps, M, N, P,
-                                            spacing, n_region, n_data, iterations_cap,
-                                            iterations, gap);
-    }
+    const solve_status status = run_unlocked([&] {
+        return fixed_data
+                   ? solve_inpaint_fixed3(u_data, f_data, region_idx, data_idx, region_radius,
+                                          region_centre, tol, L, eps, M, N, P, spacing,
+                                          n_region, n_data, iterations_cap, iterations, gap)
+                   : solve_inpaint_balls3(u_data, f_data, region_idx, data_idx, data_radius,
+                                          region_radius, region_centre, tol, L, eps, M, N, P,
+                                          spacing, n_region, n_data, iterations_cap,
+                                          iterations, gap);
+    });
     return solve_results(u, status, iterations, gap);
 }
 
@@ -366,11 +361,11 @@ column_doubles ballstep(const column_doubles& g, const column_doubles& lam, doub
     double* x_data = x.mutable_data();
     const double* g_data = g.data();
     const double* lam_data = lam.data();
-    {
-        py::gil_scoped_release unlocked;
+    run_unlocked([&] {
         double mu = 0.0;  // the multiplier, not returned
         trp_solve(g_data, lam_data, delta, mu, w2, n, x_data);
-    }
+        return mu;
+    });
     work_release(w2);
     return x;
 }
@@ -380,6 +375,7 @@ column_doubles ballstep(const column_doubles& g, const column_doubles& lam, doub
 PYBIND11_MODULE(_solvers, m)
 {
     m.doc() = "The pixtv solvers on prepared inputs; call the functions of pixtv instead.";
+    watch_interpreter_exit();
     m.def("calmpix", &calmpix, py::arg("f").noconvert(), py::arg("alpha"), py::arg("tol"),
           py::arg("L"), py::arg("eps"), py::arg("max_iter"), py::arg("quadratic"));
     m.def("fillpix", &fillpix, py::arg("f").noconvert(), py::arg("region").noconvert(),
