@@ -1,6 +1,6 @@
 """Builds pixtv's extension module pixtv._solvers from the C++ sources of
-this tree: the numerical core (core/), the TV solvers (tv/), the plain
-interrupt hook of core/plain_hooks/ and the Python host layer of python/src/.
+this tree: the numerical core (core/), the TV solvers (tv/) and the Python
+host layer of python/src/, its message sink and interrupt hooks among it.
 
 The numerical code must follow the prescribed rounding of every operation:
 it is compiled without fused multiply-add contraction, and a build whose
@@ -74,7 +74,7 @@ ParallelCompile("NPY_NUM_BUILD_JOBS").install()
 
 extension = Pybind11Extension(
     "pixtv._solvers",
-    sources("core") + sources("tv") + ["core/plain_hooks/interrupt_none.cpp"] + sources("python/src"),
+    sources("core") + sources("tv") + sources("python/src"),
     include_dirs=["."],
     # A changed header rebuilds the module too.
     depends=[h for folder in ("core", "tv", "host_shared", "python/src") for h in sources(folder, "*.h")],

@@ -29,12 +29,17 @@ ballstep
 Restoration
     The named tuple ``(u, iterations, gap)`` that the image and volume
     solvers return.
+Interrupted
+    The KeyboardInterrupt that the image and volume solvers raise when
+    Ctrl-C ends their solve, with the `Restoration` at the stop.
 
 Notes
 -----
 Each solve releases the interpreter's lock, so several images can be
-restored at once on threads (e.g. ``concurrent.futures.ThreadPoolExecutor``),
-and Ctrl-C ends the running solves with their current iterates.
+restored at once on threads (e.g. ``concurrent.futures.ThreadPoolExecutor``).
+Ctrl-C ends every running solve, and each of those calls raises
+`Interrupted`, which holds the iterate at the stop; so a loop, a script or
+a pool of solves stops at the first Ctrl-C, and the work done is kept.
 
 The arguments are checked before any solve: a wrong type is a `TypeError`,
 a meaningless value (NaN, a negative radius, a pixel in both masks) a
@@ -58,6 +63,7 @@ from ._denoise import calmpix
 from ._denoise3 import calmpix3
 from ._inpaint import fillpix
 from ._inpaint3 import fillpix3
+from ._interrupt import Interrupted
 from ._noise import estimate_sigma
 from ._result import Restoration
 
@@ -68,4 +74,4 @@ try:
 except _metadata.PackageNotFoundError:  # imported from a tree, not installed
     __version__ = "unknown"
 __all__ = ["calmpix", "fillpix", "calmpix3", "fillpix3", "ballstep", "estimate_sigma",
-           "choose_alpha", "Restoration"]
+           "choose_alpha", "Restoration", "Interrupted"]

@@ -109,6 +109,9 @@ def calmpix(f, alpha=None, tol=None, L=None, eps=0.01, max_iter=2000, schedule="
     MemoryError
         The result or the work storage (a few images the size of `f`)
         could not be had.
+    Interrupted
+        Ctrl-C (SIGINT) ended the solve; a `KeyboardInterrupt` whose
+        ``result`` is the `Restoration` at the stop (see Notes).
 
     See Also
     --------
@@ -151,11 +154,15 @@ def calmpix(f, alpha=None, tol=None, L=None, eps=0.01, max_iter=2000, schedule="
 
     Stopping: the solve ends when `gap` falls below `tol`, when `max_iter`
     iterations are done, or when the user presses Ctrl-C (SIGINT, also a
-    notebook's interrupt button). After Ctrl-C the solve returns its
-    current iterate normally: the call completes and returns `u`,
-    `iterations` and `gap` (`iterations` says how far it got); a further
-    Ctrl-C interrupts Python as usual. A Ctrl-C ends every solve running at
-    the time, on any thread.
+    notebook's interrupt button). Ctrl-C ends every solve running at the
+    time, on any thread, and each of those calls raises `Interrupted`, a
+    `KeyboardInterrupt` whose ``result`` holds `u`, `iterations` and `gap`
+    at the stop: so a loop, a script or a pool of solves stops at the first
+    Ctrl-C, and the work done is kept
+    (``except pixtv.Interrupted as e: u = e.result.u``). A main thread that
+    is not itself solving gets its `KeyboardInterrupt` as usual. Where
+    SIGINT is ignored (``nohup``, a background job, pool workers set up
+    so), it ends no solve.
 
     The arithmetic follows a fixed order, so results are reproducible bit
     for bit, and equal those of the MEX module for the same inputs. The

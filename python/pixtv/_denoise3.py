@@ -87,6 +87,9 @@ def calmpix3(f, alpha, tol=None, L=None, eps=0.01, max_iter=2000, schedule="quad
         is not positive and finite; `schedule` is an unknown string.
     MemoryError
         The result or the work storage could not be had.
+    Interrupted
+        Ctrl-C (SIGINT) ended the solve; a `KeyboardInterrupt` whose
+        ``result`` is the `Restoration` at the stop (see Notes).
 
     See Also
     --------
@@ -97,9 +100,9 @@ def calmpix3(f, alpha, tol=None, L=None, eps=0.01, max_iter=2000, schedule="quad
     -----
     The solve stops when the gap falls below `tol`, when `max_iter`
     iterations are done, or on Ctrl-C (SIGINT, also a notebook's interrupt
-    button): then it returns its current iterate normally, and a further
-    Ctrl-C interrupts Python as usual. A Ctrl-C ends every solve running at
-    the time, on any thread. The solve runs with the interpreter's lock
+    button), which ends every solve running at the time, on any thread, and
+    makes each of those calls raise `Interrupted` with the `Restoration` at
+    the stop, as for `calmpix`. The solve runs with the interpreter's lock
     released, so several volumes can be restored at once on threads. The
     results equal those of the MEX module `calmpix3` bit for bit.
 

@@ -152,6 +152,9 @@ def fillpix(f, region_mask, data_mask=None, data_radius=0.0, region_radius=None,
         ``2**31 - 1``. The message names the argument and its value.
     MemoryError
         The result or the work storage could not be had.
+    Interrupted
+        Ctrl-C (SIGINT) ended the solve; a `KeyboardInterrupt` whose
+        ``result`` is the `Restoration` at the stop (see Notes).
 
     See Also
     --------
@@ -180,10 +183,15 @@ def fillpix(f, region_mask, data_mask=None, data_radius=0.0, region_radius=None,
 
     Stopping: the solve ends when `gap` falls below `tol`, when `max_iter`
     iterations are done, or when the user presses Ctrl-C (SIGINT, also a
-    notebook's interrupt button). After Ctrl-C the solve returns its
-    current iterate normally: the call completes and returns `u`,
-    `iterations` and `gap`; a further Ctrl-C interrupts Python as usual. A
-    Ctrl-C ends every solve running at the time, on any thread.
+    notebook's interrupt button). Ctrl-C ends every solve running at the
+    time, on any thread, and each of those calls raises `Interrupted`, a
+    `KeyboardInterrupt` whose ``result`` holds `u`, `iterations` and `gap`
+    at the stop: so a loop, a script or a pool of solves stops at the first
+    Ctrl-C, and the work done is kept
+    (``except pixtv.Interrupted as e: u = e.result.u``). A main thread that
+    is not itself solving gets its `KeyboardInterrupt` as usual. Where
+    SIGINT is ignored (``nohup``, a background job, pool workers set up
+    so), it ends no solve.
 
     The arithmetic follows a fixed order, so results are reproducible bit
     for bit. The solve runs with the interpreter's lock released: several

@@ -114,6 +114,9 @@ def fillpix3(f, region_mask, data_mask=None, data_radius=0.0, region_radius=None
         asked for with no observed voxel.
     MemoryError
         The result or the work storage could not be had.
+    Interrupted
+        Ctrl-C (SIGINT) ended the solve; a `KeyboardInterrupt` whose
+        ``result`` is the `Restoration` at the stop (see Notes).
 
     See Also
     --------

@@ -7,7 +7,8 @@
 // They check that much again, since nothing keeps a caller from importing
 // this module directly, then release the interpreter's lock for the solve
 // (unlocked.h): several threads can solve at once, and Ctrl-C reaches the
-// solvers' own SIGINT handler (tv/interrupt.h) while one runs.
+// solvers' own SIGINT handler (tv/interrupt.h) while one runs. A call whose
+// solve a SIGINT came to raises pixtv.Interrupted (pixtv/_interrupt.py).
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -225,11 +226,43 @@ py::tuple channels_copy(const py::array_t<double>& a, int channel_axis)
     return py::make_tuple(out, finite);
 }
 
-py::tuple solve_results(const column_doubles& u, solve_status status, double iterations,
-                        double gap)
+// Runs Python's handlers of the signals that came, as the main thread does
+// between two statements (elsewhere nothing happens): what they raise is
+// raised, except a plain KeyboardInterrupt, which is taken and answered
+// true.
+bool take_pending_signals()
+{
+    if (PyErr_CheckSignals() == 0)
+        return false;
+    if (PyErr_Occurred() != PyExc_KeyboardInterrupt)  // the type raised
+        throw py::error_already_set();
+    PyErr_Clear();
+    return true;
+}
+
+// Before a solve: a Ctrl-C that came just before the call ends it here.
+void before_solve()
+{
+    if (PyErr_CheckSignals() != 0)
+        throw py::error_already_set();
+}
+
+// After a solve. A SIGINT that came to it, or that is pending for the main
+// thread (passed on during the solve, or come before the solver's handler
+// was in place), raises pixtv.Interrupted with the results instead of the
+// KeyboardInterrupt that Python would raise at the next statement.
+py::tuple solve_results(const char* function, const column_doubles& u, solve_status status,
+                        double iterations, double gap)
 {
     if (status == solve_no_memory)
         throw std::bad_alloc();  // MemoryError
+    const bool pending = take_pending_signals();
+    if (status == solve_interrupted || pending) {
+        const py::object error = py::module_::import("pixtv._interrupt")
+                                     .attr("interrupted")(function, u, iterations, gap);
+        PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
+        throw py::error_already_set();
+    }
     return py::make_tuple(u, iterations, gap);
 }
 
@@ -242,12 +275,13 @@ py::tuple calmpix(const column_doubles& f, double alpha, double tol, double L, d
     double* u_data = u.mutable_data();
     const double* f_data = f.data();
     double iterations = 0.0, gap = 0.0;
+    before_solve();
     const solve_status status = run_unlocked([&] {
         return solve_denoise_channels(u_data, f_data, alpha, tol, L, eps, M, N, C,
                                       int32_from_double(max_iter), iterations, gap,
                                       quadratic ? schedule_quadratic : schedule_linear);
     });
-    return solve_results(u, status, iterations, gap);
+    return solve_results("calmpix", u, status, iterations, gap);
 }
 
 // region_centre: C values, one per channel.
@@ -275,6 +309,7 @@ py::tuple fillpix(const column_doubles& f, const pixel_list& region, const pixel
     const std::int32_t* data_idx = data.data();
     const std::int32_t iterations_cap = int32_from_double(max_iter);
     double iterations = 0.0, gap = 0.0;
+    before_solve();
     const solve_status status = run_unlocked([&] {
         return fixed_data
                    ? solve_inpaint_fixed_channels(u_data, f_data, region_idx, data_idx,
@@ -286,7 +321,7 @@ py::tuple fillpix(const column_doubles& f, const pixel_list& region, const pixel
                                                   eps, M, N, C, n_region, n_data,
                                                   iterations_cap, iterations, gap);
     });
-    return solve_results(u, status, iterations, gap);
+    return solve_results("fillpix", u, status, iterations, gap);
 }
 
 py::tuple calmpix3(const column_doubles& f, double alpha, double tol, double L, double eps,
@@ -299,12 +334,13 @@ py::tuple calmpix3(const column_doubles& f, double alpha, double tol, double L, 
     const double* f_data = f.data();
     const double spacing[3] = {h_r, h_c, h_s};
     double iterations = 0.0, gap = 0.0;
+    before_solve();
     const solve_status status = run_unlocked([&] {
         return solve_denoise3(u_data, f_data, alpha, tol, L, eps, M, N, P, spacing,
                               int32_from_double(max_iter), iterations, gap,
                               quadratic ? schedule_quadratic : schedule_linear);
     });
-    return solve_results(u, status, iterations, gap);
+    return solve_results("calmpix3", u, status, iterations, gap);
 }
 
 py::tuple fillpix3(const column_doubles& f, const pixel_list& region, const pixel_list& data,
@@ -329,6 +365,7 @@ py::tuple fillpix3(const column_doubles& f, const pixel_list& region, const pixe
     const double spacing[3] = {h_r, h_c, h_s};
     const std::int32_t iterations_cap = int32_from_double(max_iter);
     double iterations = 0.0, gap = 0.0;
+    before_solve();
     const solve_status status = run_unlocked([&] {
         return fixed_data
                    ? solve_inpaint_fixed3(u_data, f_data, region_idx, data_idx, region_radius,
@@ -339,7 +376,7 @@ py::tuple fillpix3(const column_doubles& f, const pixel_list& region, const pixe
                                           spacing, n_region, n_data, iterations_cap,
                                           iterations, gap);
     });
-    return solve_results(u, status, iterations, gap);
+    return solve_results("fillpix3", u, status, iterations, gap);
 }
 
 // g and lam are read as vectors in column order; x gets g's shape.

@@ -397,12 +397,13 @@ def test_docstrings():
                              "bit for bit"]:
             assert word in doc, (function.__name__, word)
         if function is not pixtv.ballstep:
-            assert "Ctrl-C" in doc and "current iterate" in doc
+            assert "Ctrl-C" in doc and "Interrupted" in doc
 
 
 @pytest.mark.parametrize("item", [pixtv, pixtv.calmpix, pixtv.fillpix, pixtv.ballstep,
                                   pixtv.estimate_sigma, pixtv.choose_alpha,
-                                  pixtv.Restoration], ids=lambda item: item.__name__)
+                                  pixtv.Restoration, pixtv.Interrupted],
+                         ids=lambda item: item.__name__)
 def test_docstring_examples(item):
     """Every docstring is in NumPy's form, and its Examples print what they
     show, bit-exact results being the same on every machine."""
@@ -410,7 +411,7 @@ def test_docstring_examples(item):
     sections = ["Parameters", "Returns", "Raises", "See Also", "Notes", "Examples"]
     if item is pixtv:
         sections = ["Routine listings", "Notes", "Examples"]
-    elif item is pixtv.Restoration:
+    elif item in (pixtv.Restoration, pixtv.Interrupted):
         sections = ["Attributes", "Examples"]
     for section in sections:
         assert f"\n{section}\n{'-' * len(section)}\n" in doc, section
