@@ -7,7 +7,7 @@ import operator
 import numpy as np
 
 from . import _inputs, _solvers
-from . import _noise
+from . import _interrupt, _noise
 
 
 def choose_alpha(f, sigma=None, tol=None, L=None, eps=0.01, max_iter=2000, schedule="quadratic",
@@ -58,6 +58,9 @@ def choose_alpha(f, sigma=None, tol=None, L=None, eps=0.01, max_iter=2000, sched
     MemoryError
         The work storage (about six images the size of `f`) could not be
         had.
+    Interrupted
+        Ctrl-C (SIGINT) ended the search; its ``result`` is the solve at
+        the best point so far, as far as it got.
 
     See Also
     --------
@@ -83,7 +86,8 @@ def choose_alpha(f, sigma=None, tol=None, L=None, eps=0.01, max_iter=2000, sched
     The normal numbers come from a generator of pixtv's own and every step
     follows a fixed order: the result is the same bits on every platform,
     and equals that of the MEX module ``pixtv_alpha``. A Ctrl-C ends the
-    search early with the best point so far.
+    search and raises `Interrupted` (a `KeyboardInterrupt`), which holds
+    the solve at the best point so far; so does `calmpix` without `alpha`.
 
     Examples
     --------
@@ -116,8 +120,10 @@ def search(f, sigma, tol, L, eps, max_iter, schedule, bracket, points, seed, nam
     low, high = _bracket(name, bracket)
     points = _points(name, points)
     seed = _seed(name, seed)
-    u, alpha, _, iterations, gap, _, _, _ = _solvers.choose_alpha(
+    u, alpha, _, iterations, gap, _, _, interrupted = _solvers.choose_alpha(
         f, sigma, tol, L, eps, float(max_iter), quadratic, low, high, points, seed)
+    if interrupted:
+        raise _interrupt.interrupted(name, u, iterations, gap)
     return u, alpha, int(iterations), gap
 
 

@@ -1,7 +1,8 @@
 // pixtv._solvers.noise_sigma and .choose_alpha: the core's noise estimate
 // (core/noise_sigma.h) and choice of alpha (tv/choose_alpha.h) on inputs
 // that pixtv/_noise.py and pixtv/_alpha.py prepare, with the interpreter's
-// lock released while they run.
+// lock released while they run. Whether a SIGINT ended the search goes back
+// with the choice.
 #include "python/src/choice_functions.h"
 
 #include <pybind11/numpy.h>
@@ -14,6 +15,7 @@
 
 #include "core/noise_sigma.h"
 #include "host_shared/int32_from_double.h"
+#include "python/src/interrupt_python.h"
 #include "python/src/unlocked.h"
 #include "tv/choose_alpha.h"
 
@@ -69,6 +71,7 @@ py::tuple choose_alpha_of(const column_doubles& f, double sigma, double tol, dou
     search.seed = seed;
     alpha_choice choice;
     const double* f_data = f.data();
+    raise_pending_signals();
     const alpha_status status = run_unlocked([&] {
         return choose_alpha(u_data, f_data, sigma, tol, L, eps, M, N,
                             int32_from_double(max_iter),
@@ -79,10 +82,13 @@ py::tuple choose_alpha_of(const column_doubles& f, double sigma, double tol, dou
     if (status == alpha_bad_input)
         throw py::value_error("sigma must be finite and > 0, points 1 to 16 and the bracket "
                               "finite with 0 < low <= high");
+    // A SIGINT pending for the main thread is one the search's solves had
+    // (or one just after them): the search counts as interrupted.
+    const bool interrupted = take_pending_interrupt() || choice.interrupted;
     const std::vector<double> factors(choice.factors, choice.factors + choice.points);
     const std::vector<double> risks(choice.risks, choice.risks + choice.points);
     return py::make_tuple(u, choice.alpha, choice.factor, choice.iterations, choice.gap,
-                          factors, risks, choice.interrupted);
+                          factors, risks, interrupted);
 }
 
 }  // namespace

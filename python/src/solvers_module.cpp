@@ -23,6 +23,7 @@
 #include "core/work_storage.h"
 #include "host_shared/int32_from_double.h"
 #include "python/src/choice_functions.h"
+#include "python/src/interrupt_python.h"
 #include "python/src/unlocked.h"
 #include "tv/solve_channels.h"
 #include "tv/solve_denoise3.h"
@@ -226,27 +227,6 @@ py::tuple channels_copy(const py::array_t<double>& a, int channel_axis)
     return py::make_tuple(out, finite);
 }
 
-// Runs Python's handlers of the signals that came, as the main thread does
-// between two statements (elsewhere nothing happens): what they raise is
-// raised, except a plain KeyboardInterrupt, which is taken and answered
-// true.
-bool take_pending_signals()
-{
-    if (PyErr_CheckSignals() == 0)
-        return false;
-    if (PyErr_Occurred() != PyExc_KeyboardInterrupt)  // the type raised
-        throw py::error_already_set();
-    PyErr_Clear();
-    return true;
-}
-
-// Before a solve: a Ctrl-C that came just before the call ends it here.
-void before_solve()
-{
-    if (PyErr_CheckSignals() != 0)
-        throw py::error_already_set();
-}
-
 // After a solve. A SIGINT that came to it, or that is pending for the main
 // thread (passed on during the solve, or come before the solver's handler
 // was in place), raises pixtv.Interrupted with the results instead of the
@@ -256,7 +236,7 @@ py::tuple solve_results(const char* function, const column_doubles& u, solve_sta
 {
     if (status == solve_no_memory)
         throw std::bad_alloc();  // MemoryError
-    const bool pending = take_pending_signals();
+    const bool pending = take_pending_interrupt();
     if (status == solve_interrupted || pending) {
         const py::object error = py::module_::import("pixtv._interrupt")
                                      .attr("interrupted")(function, u, iterations, gap);
@@ -275,7 +255,7 @@ py::tuple calmpix(const column_doubles& f, double alpha, double tol, double L, d
     double* u_data = u.mutable_data();
     const double* f_data = f.data();
     double iterations = 0.0, gap = 0.0;
-    before_solve();
+    raise_pending_signals();
     const solve_status status = run_unlocked([&] {
         return solve_denoise_channels(u_data, f_data, alpha, tol, L, eps, M, N, C,
                                       int32_from_double(max_iter), iterations, gap,
@@ -309,7 +289,7 @@ py::tuple fillpix(const column_doubles& f, const pixel_list& region, const pixel
     const std::int32_t* data_idx = data.data();
     const std::int32_t iterations_cap = int32_from_double(max_iter);
     double iterations = 0.0, gap = 0.0;
-    before_solve();
+    raise_pending_signals();
     const solve_status status = run_unlocked([&] {
         return fixed_data
                    ? solve_inpaint_fixed_channels(u_data, f_data, region_idx, data_idx,
@@ -334,7 +314,7 @@ py::tuple calmpix3(const column_doubles& f, double alpha, double tol, double L, 
     const double* f_data = f.data();
     const double spacing[3] = {h_r, h_c, h_s};
     double iterations = 0.0, gap = 0.0;
-    before_solve();
+    raise_pending_signals();
     const solve_status status = run_unlocked([&] {
         return solve_denoise3(u_data, f_data, alpha, tol, L, eps, M, N, P, spacing,
                               int32_from_double(max_iter), iterations, gap,
@@ -365,7 +345,7 @@ py::tuple fillpix3(const column_doubles& f, const pixel_list& region, const pixe
     const double spacing[3] = {h_r, h_c, h_s};
     const std::int32_t iterations_cap = int32_from_double(max_iter);
     double iterations = 0.0, gap = 0.0;
-    before_solve();
+    raise_pending_signals();
     const solve_status status = run_unlocked([&] {
         return fixed_data
                    ? solve_inpaint_fixed3(u_data, f_data, region_idx, data_idx, region_radius,

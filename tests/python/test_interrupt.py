@@ -183,6 +183,36 @@ def test_one_sigint_stops_a_loop_of_solves(function, first):
         assert child.wait() == 0
 
 
+# The choice of alpha, alone and in calmpix without alpha: a search of
+# solves that would not end on their own.
+CHOICE = COMMON + r"""
+function = sys.argv[1]
+say("solving")
+try:
+    if function == "choose_alpha":
+        pixtv.choose_alpha(f, 0.1, tol=-np.inf, max_iter=ENDLESS)
+    else:
+        pixtv.calmpix(f, sigma=0.1, tol=-np.inf, max_iter=ENDLESS)
+    say("returned")
+except pixtv.Interrupted as e:
+    r = e.result
+    say("stopped", str(e).split(":")[0], isinstance(r, pixtv.Restoration)
+        and r.u.shape == f.shape and 0 < r.iterations < ENDLESS)
+no_second_interrupt()
+"""
+
+
+@pytest.mark.parametrize("function", ["choose_alpha", "calmpix"])
+def test_one_sigint_stops_the_choice_of_alpha(function):
+    with Child(CHOICE, function) as child:
+        child.expect("solving")
+        time.sleep(1.0)
+        child.interrupt()
+        assert child.expect("stopped") == ["stopped", function, "True"]
+        child.expect("no second KeyboardInterrupt")
+        assert child.wait() == 0
+
+
 # 120 jobs of a few tenths of a second each on four threads; the main thread
 # waits in the pool's map. Every job's outcome is recorded.
 THREAD_POOL = COMMON + r"""
