@@ -4,6 +4,7 @@ and runs this; the figures go into docs/benchmarks.md.
 
     bench_python.py --octave-modules DIR [--octave octave-cli] [--side 1024]
                     [--rounds 5] [--skimage-sides 512 1024]
+                    [--skimage-volume-side 128]
 
 1. pixtv.calmpix against the Octave module on one noisy side x side test
    scene, at the user guide's settings and for a fixed 20 iterations, the
@@ -15,6 +16,9 @@ and runs this; the figures go into docs/benchmarks.md.
    thread doing them in turn (the fastest of the rounds, interleaved).
 3. Time to the same PSNR as skimage.restoration.denoise_tv_chambolle at its
    best weight, on photographs of scikit-image's data (when it is installed).
+4. For volumes: pixtv.calmpix3 against denoise_tv_chambolle on the demo's
+   side^3 test volume, both to the same PSNR (--skimage-volume-side, 0 to
+   leave it out).
 """
 
 import argparse
@@ -52,6 +56,27 @@ def test_scene(n):
         stripe[inside] = np.floor((x[inside] - edges[k]) / w) % 2
     g[bars] = 0.2 + 0.6 * stripe[bars]
     return g
+
+
+def test_volume(n):
+    """The demo's piecewise-smooth n^3 test volume in 0..1 (pixtv_demo.m):
+    a shaded background, a bright and a dark ball, a shaded box and four
+    rods about 2.4 voxels thick at several angles."""
+    c = (np.arange(n) + 0.5) / n
+    x, y, z = np.meshgrid(c, c, c, indexing="ij")  # rows, columns, slices
+    g = 0.2 + 0.25 * z + 0.1 * x
+    g[(x - 0.32)**2 + (y - 0.35)**2 + (z - 0.38)**2 < 0.2**2] = 0.85
+    g[(x - 0.7)**2 + (y - 0.66)**2 + (z - 0.62)**2 < 0.14**2] = 0.1
+    box = (x > 0.56) & (x < 0.9) & (y > 0.1) & (y < 0.45) & (z > 0.12) & (z < 0.52)
+    g[box] = 0.15 + 0.7 * (y[box] - 0.1) / 0.35
+    rods = [((0.5, 0.5, 0.5), (1, 1, 0.2)), ((0.5, 0.5, 0.5), (1, 0, 1)),
+            ((0.25, 0.75, 0.5), (1, -1, 1)), ((0.8, 0.3, 0.5), (0, 1, 2))]
+    for point, direction in rods:
+        d = np.array(direction, dtype=float) / np.linalg.norm(direction)
+        vx, vy, vz = x - point[0], y - point[1], z - point[2]
+        along = vx * d[0] + vy * d[1] + vz * d[2]
+        g[vx**2 + vy**2 + vz**2 - along**2 < (1.2 / n)**2] = 0.95
+    return np.asfortranarray(g)
 
 
 def noisy(g, seed):
@@ -226,6 +251,67 @@ def against_skimage(sides, repetitions=3):
               f"{t_guide:.3f} | {same} |")
 
 
+def fewest(reached, cap=4096):
+    """The fewest iterations k <= cap with reached(k), or None."""
+    low, high = 0, 1
+    while not reached(high) and high < cap:
+        low, high = high, 2 * high
+    if not reached(high):
+        return None
+    while high - low > 1:
+        mid = (low + high) // 2
+        low, high = (low, mid) if reached(mid) else (mid, high)
+    return high
+
+
+def against_skimage_volume(side, repetitions=3):
+    if side <= 0:
+        return
+    try:
+        from skimage.restoration import denoise_tv_chambolle
+    except ImportError:
+        print("\n4. scikit-image is not installed: no comparison")
+        return
+    print(f"\n4. The demo's {side}^3 test volume with noise of sigma {SIGMA}: "
+          f"denoise_tv_chambolle in 3-D and calmpix3 (unit spacing), each at its best "
+          f"parameter on the grids above (calmpix3 at the guide's tol); then each with the "
+          f"fewest iterations that come within 0.1 dB of the lower of the two bests "
+          f"(chambolle: max_num_iter at its eps; calmpix3: tol 0). Seconds, fastest of "
+          f"{repetitions}.")
+    print("| volume | noisy dB | chambolle: best dB (weight), s | calmpix3 at tol n*eps/4: "
+          "best dB (alpha factor, iterations), s | target dB | chambolle to it: iterations, s "
+          "| calmpix3 to it: iterations, s | chambolle / calmpix3 |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|")
+    g = test_volume(side)
+    f = np.asfortranarray(noisy(g, seed=3))
+    scores = {w: psnr(denoise_tv_chambolle(f, weight=w), g)
+              for w in 0.02 * 1.1 ** np.arange(25)}
+    weight = max(scores, key=scores.get)
+    t_chambolle = min(seconds(lambda: denoise_tv_chambolle(f, weight=weight))[0]
+                      for _ in range(repetitions))
+
+    unit = SIGMA * np.sqrt(f.size)
+    guide = {a: pixtv.calmpix3(f, a * unit) for a in np.arange(0.80, 1.0501, 0.025)}
+    factor = max(guide, key=lambda a: psnr(guide[a].u, g))
+    alpha = factor * unit
+    t_guide = min(seconds(lambda: pixtv.calmpix3(f, alpha))[0] for _ in range(repetitions))
+    best = guide[factor]
+
+    target = min(scores[weight], psnr(best.u, g)) - 0.1
+    k_chambolle = fewest(lambda k: psnr(denoise_tv_chambolle(f, weight=weight, max_num_iter=k),
+                                        g) >= target, cap=200)
+    k_calmpix3 = fewest(lambda k: psnr(pixtv.calmpix3(f, alpha, tol=0, max_iter=k).u, g)
+                        >= target)
+    t_c = min(seconds(lambda: denoise_tv_chambolle(f, weight=weight, max_num_iter=k_chambolle))[0]
+              for _ in range(repetitions))
+    t_p = min(seconds(lambda: pixtv.calmpix3(f, alpha, tol=0, max_iter=k_calmpix3))[0]
+              for _ in range(repetitions))
+    print(f"| test volume {side}^3 | {psnr(f, g):.2f} | {scores[weight]:.2f} ({weight:.3f}), "
+          f"{t_chambolle:.3f} | {psnr(best.u, g):.2f} ({factor:.3f}, {best.iterations}), "
+          f"{t_guide:.3f} | {target:.2f} | {k_chambolle}, {t_c:.3f} | {k_calmpix3}, {t_p:.3f} "
+          f"| {t_c / t_p:.1f}x |")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--octave-modules", required=True)
@@ -233,6 +319,7 @@ def main():
     parser.add_argument("--side", type=int, default=1024)
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--skimage-sides", type=int, nargs="*", default=[512, 1024])
+    parser.add_argument("--skimage-volume-side", type=int, default=128)
     args = parser.parse_args()
     print(f"pixtv {pixtv.__version__} from {os.path.dirname(pixtv.__file__)}, "
           f"Python {sys.version.split()[0]}, NumPy {np.__version__}")
@@ -241,6 +328,7 @@ def main():
     against_octave(args.octave, args.octave_modules, args.side, args.rounds)
     threads(args.side, args.rounds)
     against_skimage(args.skimage_sides)
+    against_skimage_volume(args.skimage_volume_side)
 
 
 if __name__ == "__main__":
