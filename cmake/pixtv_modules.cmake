@@ -199,6 +199,11 @@ function(pixtv_add_module name)
     if(EXISTS ${help_file})
       configure_file(${help_file} ${PIXTV_OCTAVE_MODULE_DIR}/${name}.m COPYONLY)
     endif()
+    # Every Octave module, for a build of those alone (scripts/run-demo).
+    if(NOT TARGET pixtv_octave_modules)
+      add_custom_target(pixtv_octave_modules)
+    endif()
+    add_dependencies(pixtv_octave_modules ${name}_octave)
   endif()
 
   if(PIXTV_MATLAB_ENABLED)
