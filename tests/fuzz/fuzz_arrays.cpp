@@ -321,6 +321,30 @@ mxArray* take_list(fuzz_bytes& b, decode_context& context)
     return a;
 }
 
+// Noise of a seeded generator on a gentle ramp, then up to three entries
+// set to hard values at chosen places. Pages only when `pages` is set.
+mxArray* take_noisy(fuzz_bytes& b, bool pages)
+{
+    mwSize dims[3] = {20 + static_cast<mwSize>(take_byte(b) % 24),
+                      20 + static_cast<mwSize>(take_byte(b) % 24),
+                      pages ? 1 + static_cast<mwSize>(take_byte(b) % 3) : 1};
+    mxArray* a = make(mxDOUBLE_CLASS, dims, dims[2] > 1 ? 3 : 2, false);
+    std::uint64_t state = 0x9E3779B97F4A7C15ull * (1 + take_byte(b));
+    const double level = 0.01 * (take_byte(b) % 40);
+    for (std::size_t k = 0; k < a->real.size(); ++k) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const double uniform = static_cast<double>(state >> 11) * 0x1.0p-53;
+        a->real[k] = 0.5 + 0.001 * static_cast<double>(k % dims[0]) + level * (uniform - 0.5);
+    }
+    const int hard = take_byte(b) % 4;
+    for (int h = 0; h < hard; ++h) {
+        const std::size_t at = (static_cast<std::size_t>(take_byte(b)) << 8 | take_byte(b)) %
+                               a->real.size();
+        a->real[at] = take_double(b);
+    }
+    return a;
+}
+
 }  // namespace
 
 std::uint8_t take_byte(fuzz_bytes& b)
@@ -357,6 +381,8 @@ mxArray* take_any_array(fuzz_bytes& b, input_role role, decode_context& context)
         case role_entries: return take_entries(b, context);
         case role_volume: return take_volume(b, context);
         case role_spacing: return take_spacing(b);
+        case role_noisy: return take_noisy(b, false);
+        case role_noisy_pages: return take_noisy(b, true);
         }
     }
     if (kind < 0xF0)

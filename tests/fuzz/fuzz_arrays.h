@@ -33,6 +33,10 @@ enum input_role {
     role_entries,  // doubles read by their first n elements, any shape
     role_volume,   // a real double array of two or three dimensions, at most 8x8x8
     role_spacing,  // a real double vector of three (or two) voxel sizes
+    role_noisy,        // a real double image of noise, 20 to 43 on a side, a few of its
+                       // entries hard values: mostly large enough for the noise estimate,
+                       // which refuses fewer than 27x27 pixels
+    role_noisy_pages,  // the same with 1 to 3 pages
 };
 
 // What the inputs decoded so far say about the ones to come.

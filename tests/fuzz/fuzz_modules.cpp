@@ -6,9 +6,9 @@
 // Every call must either return the module's outputs (as many as the host
 // has room for, each a real double of the documented size) or raise an error
 // "<module>:<reason>"; a wrong input count prints its message and returns
-// nothing (calmpix, fillpix, ballstep) or raises "<module>:badInput", and
-// too many outputs "<module>:badOutput" (the volume modules, which never
-// print). Whatever happened, every input holds the bytes it held before, no
+// nothing (calmpix, fillpix, ballstep) or raises an error of its own, as
+// do too many outputs (the newer modules, which never print). Whatever
+// happened, every input holds the bytes it held before, no
 // output slot beyond the host's room is written, the module destroyed every
 // array it did not return and released all its storage. A breach aborts with
 // a message, which libFuzzer reports as a crash.
@@ -29,13 +29,28 @@
 
 namespace {
 
+// The reasons a module raises for too few inputs, too many, and too many
+// outputs.
+struct count_reasons {
+    const char* too_few;
+    const char* too_many;
+    const char* outputs;
+};
+const count_reasons volume_counts{"badInput", "badInput", "badOutput"};
+const count_reasons choice_counts{"notEnoughInputs", "tooManyInputs", "tooManyOutputs"};
+
+// What a successful call returns: the iterate like f, then scalars
+// (the solvers); alpha and then u like f (pixtv_alpha); 1 by 1, or 1 by
+// pages when per_page is set (pixtv_sigma).
+enum outputs_kind { outputs_solver, outputs_alpha, outputs_sigma };
+
 struct module_spec {
     const char* name;
     const char* path;
     int least_inputs;      // the last inputs from here on are optional
     int n_inputs;
     int n_outputs;
-    bool counts_raise;     // wrong counts raise errors; nothing is ever printed
+    const count_reasons* counts_raise;  // wrong counts raise these; nothing is ever printed
     bool count_message_flushed;
     int cap_slot;          // input holding the iteration cap, -1 for none
     int region_slot;       // fillpix: the region list, -1 for none
@@ -43,30 +58,56 @@ struct module_spec {
     bool constant_in_ball; // a ball that holds the mean of f gives it at once
     input_role roles[11];
     mex_entry entry;
+    outputs_kind outputs = outputs_solver;
+    // The fewest inputs a call gets, other than none: with fewer,
+    // pixtv_alpha's defaults (2000 iterations, and NaN in f never closes the
+    // gap) would make one input take seconds.
+    int fewest_fuzzed = 0;
 };
 
 // The first three keep their places, so that the seed corpus still picks
 // them.
 module_spec modules[] = {
-    {"calmpix", CALMPIX_FUZZ_MODULE, 7, 7, 3, false, true, 5, -1, -1, false,
+    {"calmpix", CALMPIX_FUZZ_MODULE, 7, 7, 3, nullptr, true, 5, -1, -1, false,
      {role_image, role_scalar, role_scalar, role_scalar, role_scalar, role_count, role_scalar},
      nullptr},
-    {"fillpix", FILLPIX_FUZZ_MODULE, 10, 10, 3, false, true, 9, 1, 3, false,
+    {"fillpix", FILLPIX_FUZZ_MODULE, 10, 10, 3, nullptr, true, 9, 1, 3, false,
      {role_image, role_list, role_list, role_scalar, role_scalar, role_scalar, role_scalar,
       role_scalar, role_scalar, role_count},
      nullptr},
-    {"ballstep", BALLSTEP_FUZZ_MODULE, 3, 3, 1, false, false, -1, -1, -1, false,
+    {"ballstep", BALLSTEP_FUZZ_MODULE, 3, 3, 1, nullptr, false, -1, -1, -1, false,
      {role_image, role_entries, role_scalar}, nullptr},
-    {"calmpix3", CALMPIX3_FUZZ_MODULE, 7, 8, 3, true, false, 5, -1, -1, true,
+    {"calmpix3", CALMPIX3_FUZZ_MODULE, 7, 8, 3, &volume_counts, false, 5, -1, -1, true,
      {role_volume, role_scalar, role_scalar, role_scalar, role_scalar, role_count, role_scalar,
       role_spacing},
      nullptr},
-    {"fillpix3", FILLPIX3_FUZZ_MODULE, 10, 11, 3, true, false, 9, 1, 3, false,
+    {"fillpix3", FILLPIX3_FUZZ_MODULE, 10, 11, 3, &volume_counts, false, 9, 1, 3, false,
      {role_volume, role_list, role_list, role_scalar, role_scalar, role_scalar, role_scalar,
       role_scalar, role_scalar, role_count, role_spacing},
      nullptr},
+    {"pixtv_sigma", PIXTV_SIGMA_FUZZ_MODULE, 1, 2, 1, &choice_counts, false, -1, -1, -1, false,
+     {role_noisy_pages, role_scalar}, nullptr, outputs_sigma},
+    {"pixtv_alpha", PIXTV_ALPHA_FUZZ_MODULE, 1, 7, 2, &choice_counts, false, -1, -1, -1, false,
+     {role_noisy, role_scalar, role_scalar, role_scalar, role_scalar, role_count, role_scalar},
+     nullptr, outputs_alpha, 6},
 };
 const int n_modules = sizeof modules / sizeof modules[0];
+// The last two (the noise estimate, twelve solves) take a hundred times as
+// long per call as the solvers on their tiny inputs: they get the first
+// bytes from 0xFC on, one input in 64. A run can also take one group only
+// (PIXTV_FUZZ_ONLY=solvers or choice), so that a short run of a fixed
+// number of inputs can give each group its own count.
+const int n_choice_modules = 2;
+const std::uint8_t first_choice_byte = 0xFC;
+enum module_group { group_all, group_solvers, group_choice };
+module_group group = group_all;
+
+const module_spec& module_of(std::uint8_t byte)
+{
+    const int solvers = n_modules - n_choice_modules;
+    const bool choice = group == group_choice || (group == group_all && byte >= first_choice_byte);
+    return choice ? modules[solvers + byte % n_choice_modules] : modules[byte % solvers];
+}
 
 [[noreturn]] void breach(const module_spec& m, const std::string& what)
 {
@@ -126,25 +167,40 @@ std::string dims_text(const mxArray* a)
     return text;
 }
 
-// Output k is a real double array of the dimensions of `like`.
-void check_output(const module_spec& m, const mxArray* a, int k, const mxArray* like)
+// Output k is a real double array of the dimensions `expected`.
+void check_output(const module_spec& m, const mxArray* a, int k, const std::string& expected)
 {
     const std::string slot = "output " + std::to_string(k);
     if (a == nullptr)
         breach(m, slot + " is missing");
     if (mxGetClassID(a) != mxDOUBLE_CLASS || mxIsComplex(a) || mxIsSparse(a))
         breach(m, slot + " is not a real double array");
-    if (dims_text(a) != dims_text(like))
-        breach(m, slot + " is " + dims_text(a) + ", expected " + dims_text(like));
+    if (dims_text(a) != expected)
+        breach(m, slot + " is " + dims_text(a) + ", expected " + expected);
+}
+
+// The dimensions output k of a successful call must have.
+std::string expected_dims(const module_spec& m, int k, const mxArray* const* inputs, int nrhs)
+{
+    switch (m.outputs) {
+    case outputs_solver: return k == 0 ? dims_text(inputs[0]) : "1x1";
+    case outputs_alpha: return k == 1 ? dims_text(inputs[0]) : "1x1";
+    case outputs_sigma: {
+        const bool per_page = nrhs > 1 && mxGetScalar(inputs[1]) != 0.0;
+        const mxArray* f = inputs[0];
+        const mwSize pages = mxGetNumberOfDimensions(f) == 3 ? mxGetDimensions(f)[2] : 1;
+        return "1x" + std::to_string(per_page ? pages : 1);
+    }
+    }
+    return "";
 }
 
 void check_outputs(const module_spec& m, const mex_call_result& r, int nlhs,
-                   const mxArray* const* inputs)
+                   const mxArray* const* inputs, int nrhs)
 {
     if (r.made != m.n_outputs)
         breach(m, "made " + std::to_string(r.made) + " arrays");
     const int room = nlhs > 1 ? nlhs : 1;
-    mxArray* const one = mex_host_scalar(0.0);
     for (int k = 0; k < room; ++k) {
         const mxArray* a = r.outputs[static_cast<std::size_t>(k)];
         if (k >= m.n_outputs) {
@@ -152,9 +208,8 @@ void check_outputs(const module_spec& m, const mex_call_result& r, int nlhs,
                 breach(m, "output " + std::to_string(k) + " was set");
             continue;
         }
-        check_output(m, a, k, k == 0 ? inputs[0] : one);
+        check_output(m, a, k, expected_dims(m, k, inputs, nrhs));
     }
-    mex_host_destroy(one);
     if (m.cap_slot < 0)
         return;
     const std::size_t n = mxGetNumberOfElements(inputs[0]);
@@ -204,6 +259,18 @@ void check_outputs(const module_spec& m, const mex_call_result& r, int nlhs,
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    if (const char* only = std::getenv("PIXTV_FUZZ_ONLY")) {
+        const std::string name = only;
+        if (name == "solvers")
+            group = group_solvers;
+        else if (name == "choice")
+            group = group_choice;
+        else if (!name.empty()) {
+            std::fprintf(stderr, "fuzz_modules: PIXTV_FUZZ_ONLY=%s: expected solvers or choice\n",
+                         only);
+            std::abort();
+        }
+    }
     for (module_spec& m : modules) {
         mex_module loaded{};
         std::string error;
@@ -219,12 +286,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz_bytes b{data, size, 0};
-    const module_spec& m = modules[take_byte(b) % n_modules];
+    const module_spec& m = module_of(take_byte(b));
     const int nlhs = take_byte(b) % 6;
     const std::uint8_t count = take_byte(b);
-    const int nrhs = count >= 0xE0 ? count % (m.n_inputs + 3)
-                     : (count & 1) != 0 ? m.least_inputs
-                                        : m.n_inputs;
+    int nrhs = count >= 0xE0 ? count % (m.n_inputs + 3)
+               : (count & 1) != 0 ? m.least_inputs
+                                  : m.n_inputs;
+    if (nrhs > 0 && nrhs < m.fewest_fuzzed)
+        nrhs = m.fewest_fuzzed;
     const std::uint8_t storage = take_byte(b);
     const int work_nth = storage >= 0xF0 ? 1 + (storage & 3) : 0;
     const int gateway_nth = storage >= 0xE0 && storage < 0xF0 ? 1 + (storage & 3) : 0;
@@ -272,9 +341,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (m.counts_raise) {
         if (mex_host_trace() != "")
             breach(m, "printed [" + mex_host_trace() + "]");
-        const char* const reason = !count_ok                ? "badInput"
-                                   : nlhs > m.n_outputs ? "badOutput"
-                                                        : nullptr;
+        const char* const reason = nrhs < m.least_inputs  ? m.counts_raise->too_few
+                                   : nrhs > m.n_inputs    ? m.counts_raise->too_many
+                                   : nlhs > m.n_outputs   ? m.counts_raise->outputs
+                                                          : nullptr;
         if (reason != nullptr && !(r.raised && r.error_id == std::string(m.name) + ":" + reason))
             breach(m, std::to_string(nrhs) + " inputs and " + std::to_string(nlhs) +
                           " outputs did not raise " + reason);
@@ -284,7 +354,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else if (!count_ok)
         check_wrong_count(m, r, nrhs);
     else
-        check_outputs(m, r, nlhs, inputs.data());
+        check_outputs(m, r, nlhs, inputs.data(), nrhs);
 
     for (mxArray* a : r.outputs)
         mex_host_destroy(a);
