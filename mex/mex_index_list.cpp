@@ -1,8 +1,6 @@
 #include "mex/mex_index_list.h"
 
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__)
