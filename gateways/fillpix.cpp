@@ -50,12 +50,6 @@ enum {
 };
 enum { OUT_U, OUT_ITERATIONS, OUT_GAP, N_OUTPUTS };
 
-std::int32_t* own_list(std::int32_t count)
-{
-    return static_cast<std::int32_t*>(
-        gateway_alloc(static_cast<std::size_t>(count), sizeof(std::int32_t)));
-}
-
 // A scalar region_centre of a multichannel image as the value of every
 // channel, in storage of the gateway's own.
 double* centre_in_every_channel(double value, std::int32_t C)
@@ -119,8 +113,8 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     // Obtained after the outputs, since a host may leave the module from
     // inside mxCreateDoubleMatrix; from here on nothing raises while they
     // are held.
-    std::int32_t* region_idx = own_list(n_region);
-    std::int32_t* data_idx = region_idx == nullptr ? nullptr : own_list(n_data);
+    std::int32_t* region_idx = index_list_storage(n_region);
+    std::int32_t* data_idx = region_idx == nullptr ? nullptr : index_list_storage(n_data);
     const bool own_centre = centre_scalar && C > 1;
     double* centre_copies =
         own_centre && data_idx != nullptr ? centre_in_every_channel(centre_value, C) : nullptr;

@@ -12,6 +12,8 @@
 
 #include "mex.h"
 
+#include "mex/gateway_storage.h"
+
 // What the entries of a list name, in the messages: pixels of an image or
 // voxels of a volume.
 struct index_words {
@@ -57,6 +59,15 @@ std::size_t index_list_first_bad(const mxArray* a, std::int32_t n_pixels, unsign
 // Writes the entries of a list that arg_index_list accepted, each less one,
 // into `out`, which has room for its count.
 void index_list_to_zero_based(const mxArray* a, std::int32_t* out);
+
+// Storage of the gateway's own for the 0-based copy of a list of `count`
+// entries, or nullptr; released with gateway_release. Inline, so that the
+// request is the gateway's own (see outputs_check_room).
+inline std::int32_t* index_list_storage(std::int32_t count)
+{
+    return static_cast<std::int32_t*>(
+        gateway_alloc(static_cast<std::size_t>(count), sizeof(std::int32_t)));
+}
 
 // The 0-based index of the first pixel whose byte in `mask` (n_pixels
 // bytes) is 0, or -1 when every pixel is marked.
