@@ -13,14 +13,19 @@ void destroy_all(mxArray** outs, int count)
     }
 }
 
+// A new output of the solver's, if it was made, advised to huge pages.
+mxArray* advised_to_huge_pages(mxArray* a)
+{
+    if (a != nullptr)
+        advise_huge_pages(mxGetPr(a), sizeof(double) * mxGetNumberOfElements(a));
+    return a;
+}
+
 }  // namespace
 
 mxArray* outputs_make_image(mwSize M, mwSize N)
 {
-    mxArray* a = mxCreateUninitNumericMatrix(M, N, mxDOUBLE_CLASS, mxREAL);
-    if (a != nullptr)
-        advise_huge_pages(mxGetPr(a), sizeof(double) * mxGetNumberOfElements(a));
-    return a;
+    return advised_to_huge_pages(mxCreateUninitNumericMatrix(M, N, mxDOUBLE_CLASS, mxREAL));
 }
 
 mxArray* outputs_make_array(mwSize M, mwSize N, mwSize K)
@@ -29,10 +34,7 @@ mxArray* outputs_make_array(mwSize M, mwSize N, mwSize K)
         return outputs_make_image(M, N);
     // Some hosts declare dims without const.
     mwSize dims[3] = {M, N, K};
-    mxArray* a = mxCreateUninitNumericArray(3, dims, mxDOUBLE_CLASS, mxREAL);
-    if (a != nullptr)
-        advise_huge_pages(mxGetPr(a), sizeof(double) * mxGetNumberOfElements(a));
-    return a;
+    return advised_to_huge_pages(mxCreateUninitNumericArray(3, dims, mxDOUBLE_CLASS, mxREAL));
 }
 
 void outputs_fail_no_room(const char* module, std::size_t doubles)
