@@ -279,7 +279,6 @@ void bench_inpaint_balls(benchmark::State& state, inpaint_balls_fn solve, std::i
 // given share of the voxels, the data voxels are the rest.
 
 struct volume_case {
-    std::int32_t side;
     std::vector<double> f;
     double spacing[3];
     double alpha, eps, L;
@@ -287,7 +286,7 @@ struct volume_case {
 
 volume_case make_volume(std::int32_t side)
 {
-    volume_case c{side, noisy_volume(side, side, side, 0.1, 7), {1.0, 1.0, 1.0}, 0.0, 1e-2, 0.0};
+    volume_case c{noisy_volume(side, side, side, 0.1, 7), {1.0, 1.0, 1.0}, 0.0, 1e-2, 0.0};
     c.alpha = 0.05 * std::sqrt(static_cast<double>(c.f.size()));
     c.L = 12.0 / c.eps;
     return c;
@@ -407,14 +406,13 @@ void bench_inpaint_balls3(benchmark::State& state, inpaint_balls3_fn solve, std:
 // pixels.
 
 struct colour_case {
-    std::int32_t side;
     std::vector<double> f;
     double alpha, eps, L;
 };
 
 colour_case make_colour(std::int32_t side)
 {
-    colour_case c{side, {}, 0.0, 1e-2, 8.0 / 1e-2};
+    colour_case c{{}, 0.0, 1e-2, 8.0 / 1e-2};
     for (std::int32_t k = 0; k < colour_channels; ++k) {
         const std::vector<double> plane = noisy_scene(side, side, 0.1, 7 + k);
         c.f.insert(c.f.end(), plane.begin(), plane.end());
