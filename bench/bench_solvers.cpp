@@ -567,26 +567,14 @@ const impl<inpaint_fixed_channels_fn> inpaint_fixed_colour_impls[] = {
 const impl<inpaint_balls_channels_fn> inpaint_balls_colour_impls[] = {
     {"solver", solve_inpaint_balls_channels}, {"reference", ref_solve_inpaint_balls_channels}};
 
-// Whether impl runs at this colour image side: references only at the
-// smaller.
-template <typename Fn>
-bool runs_at_colour(const impl<Fn>& im, std::int32_t side)
+// Whether impl runs at this side: a reference only at the sides listed in
+// reference_sides (the smaller volume, the smaller colour image).
+template <typename Fn, std::size_t K>
+bool runs_at(const impl<Fn>& im, std::int32_t side, const std::int32_t (&reference_sides)[K])
 {
     if (std::string(im.name) != "reference")
         return true;
-    for (std::int32_t s : colour_reference_sides)
-        if (s == side)
-            return true;
-    return false;
-}
-
-// Whether impl runs at this volume side: references only at the smaller.
-template <typename Fn>
-bool runs_at(const impl<Fn>& im, std::int32_t side)
-{
-    if (std::string(im.name) != "reference")
-        return true;
-    for (std::int32_t s : volume_reference_sides)
+    for (std::int32_t s : reference_sides)
         if (s == side)
             return true;
     return false;
@@ -633,7 +621,7 @@ void register_all()
     // Volumes, and the images they are held against.
     for (std::int32_t side : volume_sides)
         for (const auto& im : tv_pass3_impls)
-            if (runs_at(im, side))
+            if (runs_at(im, side, volume_reference_sides))
                 RegisterBenchmark(name_of("tv_pass3", im.name, side).c_str(), bench_tv_pass3,
                                   im.fn, side)->Unit(ms)->UseRealTime();
     for (const auto& s : schedules) {
@@ -642,7 +630,7 @@ void register_all()
                               solve_denoise, s.schedule, side)->Unit(ms)->UseRealTime();
         for (std::int32_t side : volume_sides)
             for (const auto& im : denoise3_impls)
-                if (runs_at(im, side))
+                if (runs_at(im, side, volume_reference_sides))
                     RegisterBenchmark(name_of(std::string(s.name) + "3", im.name, side).c_str(),
                                       bench_denoise3, im.fn, s.schedule, side)
                         ->Unit(ms)->UseRealTime();
@@ -659,12 +647,12 @@ void register_all()
         }
         for (std::int32_t side : volume_sides) {
             for (const auto& im : inpaint_fixed3_impls)
-                if (runs_at(im, side))
+                if (runs_at(im, side, volume_reference_sides))
                     RegisterBenchmark(name_of("inpaint_fixed3_" + share, im.name, side).c_str(),
                                       bench_inpaint_fixed3, im.fn, side, percent)
                         ->Unit(ms)->UseRealTime();
             for (const auto& im : inpaint_balls3_impls)
-                if (runs_at(im, side))
+                if (runs_at(im, side, volume_reference_sides))
                     RegisterBenchmark(name_of("inpaint_balls3_" + share, im.name, side).c_str(),
                                       bench_inpaint_balls3, im.fn, side, percent)
                         ->Unit(ms)->UseRealTime();
@@ -674,7 +662,7 @@ void register_all()
     for (const auto& s : schedules)
         for (std::int32_t side : colour_sides)
             for (const auto& im : denoise_colour_impls)
-                if (runs_at_colour(im, side))
+                if (runs_at(im, side, colour_reference_sides))
                     RegisterBenchmark(
                         name_of(std::string(s.name) + "_colour", im.name, side).c_str(),
                         bench_denoise_colour, im.fn, s.schedule, side)
@@ -683,13 +671,13 @@ void register_all()
         const std::string share = std::to_string(percent) + "pct";
         for (std::int32_t side : colour_sides) {
             for (const auto& im : inpaint_fixed_colour_impls)
-                if (runs_at_colour(im, side))
+                if (runs_at(im, side, colour_reference_sides))
                     RegisterBenchmark(
                         name_of("inpaint_fixed_" + share + "_colour", im.name, side).c_str(),
                         bench_inpaint_fixed_colour, im.fn, side, percent)
                         ->Unit(ms)->UseRealTime();
             for (const auto& im : inpaint_balls_colour_impls)
-                if (runs_at_colour(im, side))
+                if (runs_at(im, side, colour_reference_sides))
                     RegisterBenchmark(
                         name_of("inpaint_balls_" + share + "_colour", im.name, side).c_str(),
                         bench_inpaint_balls_colour, im.fn, side, percent)
