@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -216,6 +217,25 @@ region_lists centred_region(std::int32_t M, std::int32_t N, int percent)
     return lists;
 }
 
+// The lists of an inpainting problem, their lengths and the radii of a
+// typical solve: 0.2 and 0.05 times the square root of the entries each
+// list covers (its points times the channels).
+struct inpaint_region {
+    region_lists lists;
+    std::int32_t n_region, n_data;
+    double region_radius, data_radius;
+};
+
+inpaint_region make_region(region_lists lists, double channels)
+{
+    inpaint_region r{std::move(lists), 0, 0, 0.0, 0.0};
+    r.n_region = static_cast<std::int32_t>(r.lists.region.size());
+    r.n_data = static_cast<std::int32_t>(r.lists.data.size());
+    r.region_radius = 0.2 * std::sqrt(channels * r.n_region);
+    r.data_radius = 0.05 * std::sqrt(channels * r.n_data);
+    return r;
+}
+
 using inpaint_fixed_fn = solve_status (*)(double*, const double*, const std::int32_t*,
                                           const std::int32_t*, double, double, double, double,
                                           double, std::int32_t, std::int32_t, std::int32_t,
@@ -227,22 +247,14 @@ using inpaint_balls_fn = solve_status (*)(double*, const double*, const std::int
                                           std::int32_t, std::int32_t, std::int32_t, double&,
                                           double&);
 
-struct inpaint_case {
+struct inpaint_case : inpaint_region {
     image_case image;
-    region_lists lists;
-    std::int32_t n_region, n_data;
-    double region_radius, region_centre, data_radius;
+    double region_centre;
 };
 
 inpaint_case make_inpaint(std::int32_t side, int percent)
 {
-    inpaint_case c{make_image(side), {}, 0, 0, 0.0, 0.5, 0.0};
-    c.lists = centred_region(side, side, percent);
-    c.n_region = static_cast<std::int32_t>(c.lists.region.size());
-    c.n_data = static_cast<std::int32_t>(c.lists.data.size());
-    c.region_radius = 0.2 * std::sqrt(static_cast<double>(c.n_region));
-    c.data_radius = 0.05 * std::sqrt(static_cast<double>(c.n_data));
-    return c;
+    return {make_region(centred_region(side, side, percent), 1.0), make_image(side), 0.5};
 }
 
 void bench_inpaint_fixed(benchmark::State& state, inpaint_fixed_fn solve, std::int32_t side,
@@ -354,21 +366,14 @@ using inpaint_balls3_fn = solve_status (*)(double*, const double*, const std::in
                                            std::int32_t, const double*, std::int32_t,
                                            std::int32_t, std::int32_t, double&, double&);
 
-struct inpaint3_case {
+struct inpaint3_case : inpaint_region {
     volume_case volume;
-    region_lists lists;
-    std::int32_t n_region, n_data;
-    double region_radius, region_centre, data_radius;
+    double region_centre;
 };
 
 inpaint3_case make_inpaint3(std::int32_t side, int percent)
 {
-    inpaint3_case c{make_volume(side), centred_box(side, percent), 0, 0, 0.0, 0.5, 0.0};
-    c.n_region = static_cast<std::int32_t>(c.lists.region.size());
-    c.n_data = static_cast<std::int32_t>(c.lists.data.size());
-    c.region_radius = 0.2 * std::sqrt(static_cast<double>(c.n_region));
-    c.data_radius = 0.05 * std::sqrt(static_cast<double>(c.n_data));
-    return c;
+    return {make_region(centred_box(side, percent), 1.0), make_volume(side), 0.5};
 }
 
 void bench_inpaint_fixed3(benchmark::State& state, inpaint_fixed3_fn solve, std::int32_t side,
@@ -456,23 +461,15 @@ using inpaint_balls_channels_fn = solve_status (*)(double*, const double*, const
                                                    std::int32_t, std::int32_t, std::int32_t,
                                                    double&, double&);
 
-struct colour_inpaint_case {
+struct colour_inpaint_case : inpaint_region {
     colour_case image;
-    region_lists lists;
-    std::int32_t n_region, n_data;
-    double region_radius, data_radius;
     double centre[colour_channels];
 };
 
 colour_inpaint_case make_colour_inpaint(std::int32_t side, int percent)
 {
-    colour_inpaint_case c{make_colour(side), centred_region(side, side, percent), 0, 0,
-                          0.0, 0.0, {0.5, 0.5, 0.5}};
-    c.n_region = static_cast<std::int32_t>(c.lists.region.size());
-    c.n_data = static_cast<std::int32_t>(c.lists.data.size());
-    c.region_radius = 0.2 * std::sqrt(static_cast<double>(colour_channels) * c.n_region);
-    c.data_radius = 0.05 * std::sqrt(static_cast<double>(colour_channels) * c.n_data);
-    return c;
+    return {make_region(centred_region(side, side, percent), colour_channels), make_colour(side),
+            {0.5, 0.5, 0.5}};
 }
 
 void bench_inpaint_fixed_colour(benchmark::State& state, inpaint_fixed_channels_fn solve,
