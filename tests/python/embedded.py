@@ -31,6 +31,11 @@ def _input(value):
     return np.concatenate([np.array(head, float), a.astype(np.float64).ravel(order="F")])
 
 
+def module_list(mask, list_class):
+    """find(mask) as the module gets it: 1-based, in column order."""
+    return (np.flatnonzero(mask.ravel(order="F")) + 1).astype(list_class)
+
+
 def call_modules(runner, calls):
     """Runs calls, a list of (module name, nlhs, inputs), on the embedded
     host; inputs are int32 arrays (class int32) or anything else NumPy makes

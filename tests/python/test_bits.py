@@ -8,6 +8,7 @@ import numpy as np
 import pytest
 
 import pixtv
+from embedded import module_list
 from layouts import laid_out, same_bits, make_colour, make_image
 
 NAN = math.nan
@@ -194,11 +195,6 @@ FILLPIX_CASES = [
     (29, 33, "scattered", 1.5, 9.0, 0.5, 0.0, 800.0, 0.01, 300, 300, "reversed", np.float64,
      None),
 ]
-
-
-def module_list(mask, list_class):
-    """find(mask) as the module gets it: 1-based, in column order."""
-    return (np.flatnonzero(mask.ravel(order="F")) + 1).astype(list_class)
 
 
 @pytest.fixture(scope="module")

@@ -10,6 +10,7 @@ import numpy as np
 import pytest
 
 import pixtv
+from embedded import module_list
 from layouts import laid_out, make_image, make_volume, same_bits
 
 NAN = math.nan
@@ -104,11 +105,6 @@ FILLPIX3_CASES = [
     (12, 9, None, "scattered", 1.5, 3.0, 0.5, 0.0, 12.0, 0.05, 60, None, "F", np.float64),
     (6, 5, 4, "slices", 0.0, 3.0, 0.5, 1e-9, 12.0, 0.05, 3, None, "C", np.int32),
 ]
-
-
-def module_list(mask, list_class):
-    """find(mask) as the module gets it: 1-based, in column order."""
-    return (np.flatnonzero(mask.ravel(order="F")) + 1).astype(list_class)
 
 
 @pytest.fixture(scope="module")
