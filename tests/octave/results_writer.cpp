@@ -22,6 +22,26 @@ int open_results(int argc, char** argv, std::size_t cases, results_writer& w)
     return 0;
 }
 
+int open_results(int argc, char** argv, std::size_t cases, results_writer& first,
+                 results_writer& second)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s <%s module> <%s module> <output file>\n", argv[0],
+                     first.module_name, second.module_name);
+        return 2;
+    }
+    char* first_argv[] = {argv[0], argv[1], argv[3]};
+    if (const int status = open_results(3, first_argv, cases, first))
+        return status;
+    second.out = first.out;
+    std::string error;
+    if (!mex_host_load(argv[2], second.module, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int close_results(results_writer& w)
 {
     const bool written = std::fclose(w.out) == 0;

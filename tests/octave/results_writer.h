@@ -20,6 +20,12 @@ struct results_writer {
 // saying why not.
 int open_results(int argc, char** argv, std::size_t cases, results_writer& w);
 
+// The same for two modules (<first module file> <second module file>
+// <output file>): both write to first's file, which close_results(first)
+// closes; unload second's module with mex_host_unload.
+int open_results(int argc, char** argv, std::size_t cases, results_writer& first,
+                 results_writer& second);
+
 // Closes the file and unloads the module; returns the exit status.
 int close_results(results_writer& w);
 

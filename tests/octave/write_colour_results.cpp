@@ -14,9 +14,7 @@
 //   then u (M*N*C), iterations and gap;
 // all doubles in the machine's byte order, arrays column-major.
 #include <cstdint>
-#include <cstdio>
 #include <iterator>
-#include <string>
 #include <vector>
 
 #include "tests/embedded_host/mex_host.h"
@@ -69,21 +67,10 @@ void make_lists(const reference_case& c, std::vector<std::int32_t>& region,
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <calmpix module> <fillpix module> <output file>\n",
-                     argv[0]);
-        return 2;
-    }
     results_writer calm{"calmpix", {}, nullptr};
-    char* calm_argv[] = {argv[0], argv[1], argv[3]};
-    if (const int status = open_results(3, calm_argv, std::size(cases), calm))
+    results_writer fill{"fillpix", {}, nullptr};
+    if (const int status = open_results(argc, argv, std::size(cases), calm, fill))
         return status;
-    std::string error;
-    results_writer fill{"fillpix", {}, calm.out};
-    if (!mex_host_load(argv[2], fill.module, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
 
     for (const reference_case& c : cases) {
         const results_writer& w = c.module == calmpix ? calm : fill;
