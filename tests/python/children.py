@@ -11,6 +11,17 @@ import threading
 # ignored, and Python then leaves it so.
 PROLOGUE = "import signal; signal.signal(signal.SIGINT, signal.default_int_handler)\n"
 
+# say(*words) for a child's script: one whole line in one write, whichever
+# thread or process says it.
+SAY = r"""
+import sys, threading
+said = threading.Lock()
+def say(*words):
+    with said:
+        sys.stdout.write(" ".join(str(w) for w in words) + "\n")
+        sys.stdout.flush()
+"""
+
 
 class Child:
     """python -c script args..., its output read line by line; killed after

@@ -13,7 +13,7 @@ import time
 
 import pytest
 
-from children import Child
+from children import SAY, Child
 
 pytestmark = pytest.mark.skipif(sys.platform == "win32",
                                 reason="a console's Ctrl-C cannot be sent to one process there")
@@ -23,18 +23,13 @@ ENDLESS = 10**8  # more iterations than any solve here gets through
 # What every child has: solve(k) alternates calmpix and fillpix, solve3(k)
 # calmpix3 and fillpix3, by default with no end of their own; check() prints
 # what an Interrupted holds.
-COMMON = r"""
+COMMON = SAY + r"""
 import os, sys, threading, time
 from concurrent.futures import ThreadPoolExecutor
 import numpy as np
 import pixtv
 
 ENDLESS = 10**8
-said = threading.Lock()
-def say(*words):  # one whole line in one write, whichever thread or process says it
-    with said:
-        sys.stdout.write(" ".join(str(w) for w in words) + "\n")
-        sys.stdout.flush()
 
 f = np.random.default_rng(1).random((128, 128))
 alpha = 5.0

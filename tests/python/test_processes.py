@@ -8,18 +8,12 @@ import time
 
 import pytest
 
-from children import PROLOGUE, Child
+from children import PROLOGUE, SAY, Child
 
-SOLVES = r"""
+SOLVES = SAY + r"""
 import os, sys, threading, time
 import numpy as np
 import pixtv
-
-said = threading.Lock()
-def say(*words):  # one whole line in one write, whichever thread or process says it
-    with said:
-        sys.stdout.write(" ".join(str(w) for w in words) + "\n")
-        sys.stdout.flush()
 
 f = np.random.default_rng(1).random((128, 128))
 region = np.zeros(f.shape, bool)
