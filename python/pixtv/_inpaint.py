@@ -30,6 +30,37 @@ def _smoothing_floor(f, eps):
     return _sum_in_order(m - (m * m) / np.maximum(m, eps))
 
 
+def _pixel_lists(name, region, data, data_given, fixed_data, centre_wanted, word):
+    """The lists of the region's and the observed pixels (pixel_list), once
+    the masks are checked: with data_mask given (data_given), no pixel in
+    both; with a nonzero data_radius (not fixed_data), none in neither; for
+    the default region_centre (centre_wanted), at least one observed. The
+    messages call f's elements `word`s: "pixel" (fillpix), "voxel"
+    (fillpix3)."""
+    if data_given:
+        both = _inputs.first_pixel(region & data)
+        if both is not None:
+            raise ValueError(
+                f"{name}: {word} {both} is in both region_mask and data_mask; a {word} is "
+                f"either filled in (region_mask) or observed (data_mask)")
+    if not fixed_data:
+        neither = _inputs.first_pixel(~(region | data))
+        if neither is not None:
+            raise ValueError(
+                f"{name}: {word} {neither} is in neither region_mask nor data_mask, but "
+                f"with a nonzero data_radius every {word} must be in at least one of them")
+    region_idx = _inputs.pixel_list(region)
+    data_idx = _inputs.pixel_list(data)
+    if centre_wanted and data_idx.size == 0:
+        if not data_given:
+            raise ValueError(f"{name}: region_mask holds every {word}, so no {word} is "
+                             f"observed and there is no mean for the default "
+                             f"region_centre; give region_centre")
+        raise ValueError(f"{name}: data_mask has no {word}, so there is no mean for the "
+                         f"default region_centre; give region_centre")
+    return region_idx, data_idx
+
+
 def fillpix(f, region_mask, data_mask=None, data_radius=0.0, region_radius=None,
             region_centre=None, tol=None, L=None, eps=0.01, max_iter=None, *,
             channel_axis=None):
@@ -245,29 +276,10 @@ def fillpix(f, region_mask, data_mask=None, data_radius=0.0, region_radius=None,
         max_iter = 2000 if fixed_data else 500
     max_iter = _inputs.iteration_cap(name, max_iter)
 
-    if data_mask is not None:
-        both = _inputs.first_pixel(region & data)
-        if both is not None:
-            raise ValueError(
-                f"{name}: pixel {both} is in both region_mask and data_mask; a pixel is "
-                f"either filled in (region_mask) or observed (data_mask)")
-    if not fixed_data:
-        neither = _inputs.first_pixel(~(region | data))
-        if neither is not None:
-            raise ValueError(
-                f"{name}: pixel {neither} is in neither region_mask nor data_mask, but "
-                f"with a nonzero data_radius every pixel must be in at least one of them")
-    region_idx = _inputs.pixel_list(region)
-    data_idx = _inputs.pixel_list(data)
+    region_idx, data_idx = _pixel_lists(name, region, data, data_mask is not None,
+                                        fixed_data, region_centre is None, "pixel")
 
     if region_centre is None:
-        if data_idx.size == 0:
-            if data_mask is None:
-                raise ValueError(f"{name}: region_mask holds every pixel, so no pixel is "
-                                 f"observed and there is no mean for the default "
-                                 f"region_centre; give region_centre")
-            raise ValueError(f"{name}: data_mask has no pixel, so there is no mean for the "
-                             f"default region_centre; give region_centre")
         planes = f.reshape(-1, channels, order="F")  # a column per channel
         region_centre = np.array([_sum_in_order(planes[data_idx, c]) / data_idx.size
                                   for c in range(channels)])

@@ -3,7 +3,7 @@
 import numpy as np
 
 from . import _inputs, _solvers
-from ._inpaint import _sum_in_order
+from ._inpaint import _pixel_lists, _sum_in_order
 from ._result import Restoration
 
 
@@ -161,29 +161,10 @@ def fillpix3(f, region_mask, data_mask=None, data_radius=0.0, region_radius=None
         max_iter = 2000 if fixed_data else 500
     max_iter = _inputs.iteration_cap(name, max_iter)
 
-    if data_mask is not None:
-        both = _inputs.first_pixel(region & data)
-        if both is not None:
-            raise ValueError(
-                f"{name}: voxel {both} is in both region_mask and data_mask; a voxel is "
-                f"either filled in (region_mask) or observed (data_mask)")
-    if not fixed_data:
-        neither = _inputs.first_pixel(~(region | data))
-        if neither is not None:
-            raise ValueError(
-                f"{name}: voxel {neither} is in neither region_mask nor data_mask, but "
-                f"with a nonzero data_radius every voxel must be in at least one of them")
-    region_idx = _inputs.pixel_list(region)
-    data_idx = _inputs.pixel_list(data)
+    region_idx, data_idx = _pixel_lists(name, region, data, data_mask is not None,
+                                        fixed_data, region_centre is None, "voxel")
 
     if region_centre is None:
-        if data_idx.size == 0:
-            if data_mask is None:
-                raise ValueError(f"{name}: region_mask holds every voxel, so no voxel is "
-                                 f"observed and there is no mean for the default "
-                                 f"region_centre; give region_centre")
-            raise ValueError(f"{name}: data_mask has no voxel, so there is no mean for the "
-                             f"default region_centre; give region_centre")
         region_centre = _sum_in_order(f.ravel(order="F")[data_idx]) / data_idx.size
         if not np.isfinite(region_centre):
             raise ValueError(f"{name}: the mean of f over the observed voxels, the default "
