@@ -112,11 +112,8 @@ def search(f, sigma, tol, L, eps, max_iter, schedule, bracket, points, seed, nam
                              f"noise to remove; give sigma")
     else:
         sigma = _inputs.positive(name, "sigma", sigma)
-    eps = _inputs.positive(name, "eps", eps)
-    tol = f.size * eps / 4 if tol is None else _inputs.tolerance(name, tol)
-    L = _inputs.step_length(name, L, eps)
-    max_iter = _inputs.iteration_cap(name, max_iter)
-    quadratic = _inputs.quadratic_schedule(name, schedule)
+    tol, L, eps, max_iter, quadratic = _inputs.denoise_parameters(name, f.size, tol, L, eps,
+                                                                  max_iter, schedule)
     low, high = _bracket(name, bracket)
     points = _points(name, points)
     seed = _seed(name, seed)

@@ -210,10 +210,7 @@ def calmpix(f, alpha=None, tol=None, L=None, eps=0.01, max_iter=2000, schedule="
                          f"not both")
     f, axis = _inputs.image_channels(name, "f", f, channel_axis)
     alpha = _inputs.radius(name, "alpha", alpha)
-    eps = _inputs.positive(name, "eps", eps)
-    tol = f.size * eps / 4 if tol is None else _inputs.tolerance(name, tol)
-    L = _inputs.step_length(name, L, eps)
-    max_iter = _inputs.iteration_cap(name, max_iter)
-    quadratic = _inputs.quadratic_schedule(name, schedule)
+    tol, L, eps, max_iter, quadratic = _inputs.denoise_parameters(name, f.size, tol, L, eps,
+                                                                  max_iter, schedule)
     u, iterations, gap = _solvers.calmpix(f, alpha, tol, L, eps, float(max_iter), quadratic)
     return Restoration(_inputs.in_axes_of(u, axis), int(iterations), gap)

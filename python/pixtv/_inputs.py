@@ -397,6 +397,18 @@ def quadratic_schedule(function, value):
     return 1.0 <= x < 2.0
 
 
+def denoise_parameters(function, size, tol, L, eps, max_iter, schedule):
+    """(tol, L, eps, max_iter, quadratic) of calmpix, and of choose_alpha,
+    whose solves are calmpix's, for an f of `size` entries: eps checked
+    first, as the defaults tol = size*eps/4 and L = 8/eps need it."""
+    eps = positive(function, "eps", eps)
+    tol = size * eps / 4 if tol is None else tolerance(function, tol)
+    L = step_length(function, L, eps)
+    max_iter = iteration_cap(function, max_iter)
+    quadratic = quadratic_schedule(function, schedule)
+    return tol, L, eps, max_iter, quadratic
+
+
 def step_length(function, L, eps):
     """L as given (finite, > 0), or the default 8/eps (eps checked before)."""
     if L is not None:
