@@ -60,10 +60,10 @@ void array_dims(const column_doubles& f, std::int32_t& M, std::int32_t& N, std::
     K = static_cast<std::int32_t>(depth);
 }
 
-// A new array of f's shape in column order.
-column_doubles like(const column_doubles& f)
+// A new float64 array of a's shape in column order.
+column_doubles like(const py::array& a)
 {
-    return column_doubles(std::vector<py::ssize_t>(f.shape(), f.shape() + f.ndim()));
+    return column_doubles(std::vector<py::ssize_t>(a.shape(), a.shape() + a.ndim()));
 }
 
 // A pixel list's entries, each checked to be a pixel of an n-pixel image.
@@ -146,7 +146,7 @@ py::tuple column_order_copy(const py::array_t<double, py::array::c_style>& a)
         throw py::value_error("a must be a 2-D or 3-D array");
     const py::ssize_t M = a.shape(0);
     const py::ssize_t N = a.shape(1);
-    column_doubles out(std::vector<py::ssize_t>(a.shape(), a.shape() + a.ndim()));
+    column_doubles out = like(a);
     double* dst = out.mutable_data();
     const double* src = a.data();
     const bool volume = a.ndim() == 3;
@@ -368,8 +368,7 @@ column_doubles ballstep(const column_doubles& g, const column_doubles& lam, doub
     if (lam.size() < size)
         throw py::value_error("lam has fewer elements than g");
     const std::int32_t n = static_cast<std::int32_t>(size);
-    std::vector<py::ssize_t> shape(g.shape(), g.shape() + g.ndim());
-    column_doubles x(shape);
+    column_doubles x = like(g);
     if (n == 0)
         return x;
     double* w2 = work_alloc(static_cast<std::size_t>(n));
