@@ -125,6 +125,13 @@ def _check_finite(function, name, a, given, count, pixel, finite=None, word="pix
     raise ValueError(f"{function}: {name} must be finite, got {value!s}{at}")
 
 
+def _scale_hint(name):
+    """What a message about an integer image suggests: scale it to 0..1."""
+    return (f"; the defaults (eps, L, tol) are made for images in 0..1, so scale it "
+            f"to that range, e.g. {name} / 255 for 8-bit data "
+            f"({name}.astype(np.float64) alone keeps 0..255)")
+
+
 def image(function, name, value):
     """A non-empty 2-D real floating array of finite values as float64 in
     column order."""
@@ -144,10 +151,7 @@ def _grid(function, name, value, ndims, word, sides):
     dims = " or ".join(f"{d}-D" for d in ndims)
     expected = f"a {dims} array of real floating type (float64, float32, ...)"
     a = _as_array(function, name, value, expected)
-    _check_real_float(function, name, value, a, expected,
-                      f"; the defaults (eps, L, tol) are made for images in 0..1, so scale it "
-                      f"to that range, e.g. {name} / 255 for 8-bit data "
-                      f"({name}.astype(np.float64) alone keeps 0..255)")
+    _check_real_float(function, name, value, a, expected, _scale_hint(name))
     if a.ndim not in ndims:
         hint = ""
         if ndims == (2,) and a.ndim == 3:
@@ -198,10 +202,7 @@ def image_channels(function, name, value, channel_axis_value):
         return image(function, name, value), None
     expected = "a 3-D array of real floating type (float64, float32, ...)"
     a = _as_array(function, name, value, expected)
-    _check_real_float(function, name, value, a, expected,
-                      f"; the defaults (eps, L, tol) are made for images in 0..1, so scale it "
-                      f"to that range, e.g. {name} / 255 for 8-bit data "
-                      f"({name}.astype(np.float64) alone keeps 0..255)")
+    _check_real_float(function, name, value, a, expected, _scale_hint(name))
     if a.ndim != 3:
         raise ValueError(f"{function}: {name} must be {expected} when channel_axis is given "
                          f"(two axes of pixels and one of channels), got {_given(value, a)}")
