@@ -332,18 +332,6 @@ PIXTV_LANES4_INLINE void finish_run(const double* g, const double* u, const doub
         finish1(g[p], u[p], f[p], tmp[p], acc[p], L, neg_L, a_i, s);
 }
 
-// The pending blend over `count` consecutive entries.
-PIXTV_LANES4_INLINE void blend_run(double* u, const double* f, const double* tmp,
-                                   const double* acc, std::ptrdiff_t count,
-                                   const sweep_consts& k4, const denoise_blend& b)
-{
-    std::ptrdiff_t p = 0;
-    for (; p + 4 <= count; p += 4)
-        store4(u + p, blend4(f + p, tmp + p, acc + p, k4));
-    for (; p < count; ++p)
-        u[p] = denoise_blended(f[p], tmp[p], acc[p], b);
-}
-
 PIXTV_LANES4_INLINE void store_sums(const chains& s, denoise_sums& sums)
 {
     sums.tv = s.tv;

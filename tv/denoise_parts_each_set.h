@@ -82,16 +82,23 @@ struct sweep_args {
     denoise_blend blend;
 };
 
+// The pending blend over `count` consecutive pixels.
+PIXTV_LANES4_INLINE void blend_run(double* u, const double* f, const double* tmp,
+                                   const double* acc, std::ptrdiff_t count,
+                                   const sweep_consts& k4, const denoise_blend& b)
+{
+    std::ptrdiff_t p = 0;
+    for (; p + 4 <= count; p += 4)
+        store4(u + p, blend4(f + p, tmp + p, acc + p, k4));
+    for (; p < count; ++p)
+        u[p] = denoise_blended(f[p], tmp[p], acc[p], b);
+}
+
 // The pending blend alone, over n pixels.
 inline void blend_only(double* u, const double* f, const double* tmp, const double* acc,
                        std::int32_t n, const denoise_blend& b)
 {
-    const sweep_consts k4 = broadcast(0.0, 0.0, 0.0, 0.0, b);
-    std::int32_t p = 0;
-    for (; p + 4 <= n; p += 4)
-        store4(u + p, blend4(f + p, tmp + p, acc + p, k4));
-    for (; p < n; ++p)
-        u[p] = denoise_blended(f[p], tmp[p], acc[p], b);
+    blend_run(u, f, tmp, acc, n, broadcast(0.0, 0.0, 0.0, 0.0, b), b);
 }
 
 } // namespace
