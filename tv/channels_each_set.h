@@ -332,15 +332,6 @@ PIXTV_LANES4_INLINE void finish_run(const double* g, const double* u, const doub
         finish1(g[p], u[p], f[p], tmp[p], acc[p], L, neg_L, a_i, s);
 }
 
-PIXTV_LANES4_INLINE void store_sums(const chains& s, denoise_sums& sums)
-{
-    sums.tv = s.tv;
-    sums.inner = lane(s.quad, 0);
-    sums.grad_sq = lane(s.quad, 1);
-    sums.tmp_sq = lane(s.quad, 2);
-    sums.acc_sq = lane(s.quad, 3);
-}
-
 // The pending blend of column j of every channel.
 PIXTV_LANES4_INLINE void blend_column(double* u, const double* f, const channel_work& w,
                                       const channel_shape& s, std::int32_t j,

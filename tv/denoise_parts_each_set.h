@@ -37,6 +37,16 @@ struct chains {
     lanes4 quad;
 };
 
+// The chains' values, at the end of a sweep, into `sums`.
+PIXTV_LANES4_INLINE void store_sums(const chains& s, denoise_sums& sums)
+{
+    sums.tv = s.tv;
+    sums.inner = lane(s.quad, 0);
+    sums.grad_sq = lane(s.quad, 1);
+    sums.tmp_sq = lane(s.quad, 2);
+    sums.acc_sq = lane(s.quad, 3);
+}
+
 // u = complement * (s_y tmp + f) + tau * (s_z acc + f), as denoise_blended.
 PIXTV_LANES4_INLINE lanes4 blend4(const double* f, const double* tmp, const double* acc,
                                   const sweep_consts& k)

@@ -59,9 +59,7 @@ inline void denoise_sweep_lanes(double* u, const double* u_in, const double* f,
     else if (M > 0 && N > 1)
         blend.pending ? column_sweep<true>(a, k4, N, work.columns, s)
                       : column_sweep<false>(a, k4, N, work.columns, s);
-    double quad[4];
-    store4(quad, s.quad);
-    sums = denoise_sums{s.tv, quad[0], quad[1], quad[2], quad[3]};
+    store_sums(s, sums);
 }
 
 constexpr denoise_kernels denoise_set_kernels{denoise_sweep_lanes, blend_only};
