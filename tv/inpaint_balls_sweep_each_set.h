@@ -15,6 +15,7 @@
 #include "tv/inpaint_sweep.h"
 #include "tv/inpaint_terms.h"
 #include "tv/tv_terms.h"
+#include "tv/tv_terms_each_set.h"
 
 #define PIXTV_KERNEL_SOURCE "tv/inpaint_balls_sweep_each_set.h"
 #include "core/each_kernel_set.h"

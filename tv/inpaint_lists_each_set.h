@@ -21,9 +21,7 @@
 #define PIXTV_INPAINT_LISTS_EACH_SET
 #include <cstdint>
 
-#include "tv/inpaint_sweep.h"
 #include "tv/list_runs.h"
-#include "tv/tv_terms_each_set.h"
 
 #define PIXTV_KERNEL_SOURCE "tv/inpaint_lists_each_set.h"
 #include "core/each_kernel_set.h"
