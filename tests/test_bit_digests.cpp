@@ -22,7 +22,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -37,6 +36,7 @@
 #include "core/trp_kernels.h"
 #include "core/trp_solve.h"
 #include "core/trp_solve_weighted.h"
+#include "tests/support/bits.h"
 #include "tests/support/capture_sink.h"
 #include "tests/support/images.h"
 #include "tests/support/kernel_sets.h"
@@ -67,27 +67,21 @@ const double inf = std::numeric_limits<double>::infinity();
 // The bits of x, with the sign of a NaN cleared.
 std::uint64_t digest_bits(double x)
 {
-    std::uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
+    std::uint64_t b = bit_pattern(x);
     if (std::isnan(x))
         b &= ~(std::uint64_t{1} << 63);
     return b;
 }
 
-// FNV-1a over the 64-bit patterns, eight bytes each from the least
-// significant up, so that the digest does not depend on the byte order.
+// FNV-1a over the 64-bit patterns (tests/support/bits.h).
 struct digest {
-    std::uint64_t hash = 14695981039346656037ULL;
+    std::uint64_t hash = fnv1a_basis;
     std::int64_t nan_count = 0;
 
     void add(double x)
     {
         nan_count += std::isnan(x) ? 1 : 0;
-        const std::uint64_t b = digest_bits(x);
-        for (int byte = 0; byte < 8; ++byte) {
-            hash ^= (b >> (8 * byte)) & 0xFF;
-            hash *= 1099511628211ULL;
-        }
+        hash = fnv1a_add(hash, digest_bits(x));
     }
 };
 

@@ -3,7 +3,6 @@
 // the demo's scene, and its Monte-Carlo divergence right for a linear map.
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -111,20 +110,6 @@ noisy_image exact_image(std::int32_t n, double sigma)
 // The record of exact_image(96, 0.1)'s choice: its image and estimates.
 const std::uint64_t recorded_digest = 0x93785263b217e4aULL;
 
-std::uint64_t digest(const std::vector<double>& v)
-{
-    std::uint64_t h = 0xcbf29ce484222325ULL;
-    for (double x : v) {
-        std::uint64_t b;
-        std::memcpy(&b, &x, sizeof b);
-        for (int k = 0; k < 8; ++k) {
-            h ^= (b >> (8 * k)) & 0xff;
-            h *= 0x100000001b3ULL;
-        }
-    }
-    return h;
-}
-
 TEST(ChooseAlpha, IsReproducibleAndItsImageIsTheSolveAtItsAlpha)
 {
     const noisy_image im = exact_image(96, 0.1);
@@ -138,7 +123,7 @@ TEST(ChooseAlpha, IsReproducibleAndItsImageIsTheSolveAtItsAlpha)
     // The record, made once: the same bits on every platform and build.
     std::vector<double> record = first.u;
     record.insert(record.end(), first.choice.risks, first.choice.risks + first.choice.points);
-    EXPECT_EQ(digest(record), recorded_digest) << std::hex << digest(record);
+    EXPECT_EQ(fnv1a_of(record), recorded_digest) << std::hex << fnv1a_of(record);
     // The chosen point is the lowest estimate made.
     double lowest = std::numeric_limits<double>::infinity();
     double at = 0.0;
@@ -169,7 +154,7 @@ TEST_P(ChooseAlphaSets, GiveTheRecordedBits)
     ASSERT_EQ(c.status, alpha_ok);
     std::vector<double> record = c.u;
     record.insert(record.end(), c.choice.risks, c.choice.risks + c.choice.points);
-    EXPECT_EQ(digest(record), recorded_digest) << std::hex << digest(record);
+    EXPECT_EQ(fnv1a_of(record), recorded_digest) << std::hex << fnv1a_of(record);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSet, ChooseAlphaSets, ::testing::ValuesIn(kernel_set_names()),

@@ -2,7 +2,6 @@
 // fast form against the reference bit for bit.
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -162,18 +161,13 @@ TEST(NoiseSigma, FastFormEqualsTheReferenceBitForBit)
 {
     // The estimates' bits, the same on every platform and build (a record
     // made once): FNV-1a over them in the table's order.
-    std::uint64_t digest = 0xcbf29ce484222325ULL;
+    std::uint64_t digest = fnv1a_basis;
     for (const bits_case& c : bits_cases()) {
         double fast = -1.0, ref = -2.0;
         ASSERT_EQ(noise_sigma(c.f.data(), c.M, c.N, c.P, fast), noise_ok) << c.name;
         ASSERT_EQ(ref_noise_sigma(c.f.data(), c.M, c.N, c.P, ref), noise_ok) << c.name;
         EXPECT_TRUE(same_bits(fast, ref)) << c.name << ": " << fast << " against " << ref;
-        std::uint64_t b;
-        std::memcpy(&b, &fast, sizeof b);
-        for (int k = 0; k < 8; ++k) {
-            digest ^= (b >> (8 * k)) & 0xff;
-            digest *= 0x100000001b3ULL;
-        }
+        digest = fnv1a_add(digest, bit_pattern(fast));
     }
     EXPECT_EQ(digest, 0xd511c5c082ed2c47ULL) << std::hex << digest;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,27 +12,6 @@
 #include "tests/support/bits.h"
 
 namespace {
-
-std::uint64_t bits_of(double x)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-// FNV-1a over the bits of the values, the record's form of a result.
-std::uint64_t digest(const std::vector<double>& v)
-{
-    std::uint64_t h = 0xcbf29ce484222325ULL;
-    for (double x : v) {
-        const std::uint64_t b = bits_of(x);
-        for (int k = 0; k < 8; ++k) {
-            h ^= (b >> (8 * k)) & 0xff;
-            h *= 0x100000001b3ULL;
-        }
-    }
-    return h;
-}
 
 TEST(PlainLog, WithinTwoUnitsInTheLastPlaceOfTheLibraryLog)
 {
@@ -57,7 +35,7 @@ TEST(NormalFill, SameNumbersOnEveryPlatformAndForEveryLength)
     std::vector<double> z(1001);
     normal_fill(z.data(), z.size(), 1);
     // The record: made once, the same on every platform and build.
-    EXPECT_EQ(digest(z), 0x2c435e68ef096b73ULL) << std::hex << digest(z);
+    EXPECT_EQ(fnv1a_of(z), 0x2c435e68ef096b73ULL) << std::hex << fnv1a_of(z);
     // A shorter stream is the start of a longer one; another seed differs.
     std::vector<double> head(10);
     normal_fill(head.data(), head.size(), 1);

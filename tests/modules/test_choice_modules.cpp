@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -223,13 +222,6 @@ TEST(PixtvAlpha, RefusesBadCallsWithIdentifiers)
 
 namespace {
 
-std::uint64_t bits(double x)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
 TEST(PixtvChoiceModules, GiveTheRecordedBitsThatOctavesBuildGivesToo)
 {
     // The image of tests/octave/test_choice.m, made by the same exact steps.
@@ -245,11 +237,13 @@ TEST(PixtvChoiceModules, GiveTheRecordedBitsThatOctavesBuildGivesToo)
     const mex_call_result s = checked_call(pixtv_sigma(), 1, {image});
     const std::vector<double> sigma = output(s, 0, 1, 1);
     ASSERT_EQ(sigma.size(), 1u);
-    EXPECT_EQ(bits(sigma[0]), 0x3f9cac231849eac9ULL) << std::hex << bits(sigma[0]);
+    EXPECT_EQ(bit_pattern(sigma[0]), 0x3f9cac231849eac9ULL)
+        << std::hex << bit_pattern(sigma[0]);
     const mex_call_result a = checked_call(pixtv_alpha(), 1, {image});
     const std::vector<double> alpha = output(a, 0, 1, 1);
     ASSERT_EQ(alpha.size(), 1u);
-    EXPECT_EQ(bits(alpha[0]), 0x3ff0b379535caeb8ULL) << std::hex << bits(alpha[0]);
+    EXPECT_EQ(bit_pattern(alpha[0]), 0x3ff0b379535caeb8ULL)
+        << std::hex << bit_pattern(alpha[0]);
     destroy_outputs(s);
     destroy_outputs(a);
     destroy_all({image});
