@@ -120,8 +120,9 @@ mex_call_result call_under_sigint(mex_entry entry, int nlhs, const std::vector<m
     done.store(true);
     sender.join();
     EXPECT_EQ(not_ignored.load(), 0) << "the call replaced an ignored SIGINT's disposition";
-    if (ignored)
+    if (ignored) {
         EXPECT_EQ(sigint_handler_now(), SIG_IGN);
+    }
     sigaction(SIGINT, &previous, nullptr);
     return r;
 }
