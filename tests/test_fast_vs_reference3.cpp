@@ -43,12 +43,6 @@ const double nan_value = std::numeric_limits<double>::quiet_NaN();
 
 using index_list = std::vector<std::int32_t>;
 
-struct Rng {
-    std::uint64_t state;
-    double uniform() { return next_uniform(state); }
-    int pick(int count) { return static_cast<int>(uniform() * count); }
-};
-
 struct Size { std::int32_t M, N, P; };
 const Size sizes[] = {{1, 1, 1}, {1, 1, 9},  {1, 9, 1},  {9, 1, 1},  {2, 2, 2},  {3, 5, 4},
                       {5, 3, 2}, {4, 4, 4},  {5, 8, 3},  {9, 9, 1},  {1, 7, 6},  {6, 1, 7},
@@ -59,31 +53,10 @@ const double spacings[][3] = {{1.0, 1.0, 1.0}, {1.0, 0.5, 2.0}, {0.3, 1.7, 2.9},
                               {1.0, 1.0, 1e6}, {1e-3, 1.0, 1.0}, {2.0, 2.0, 0.25}};
 
 // A noisy volume; some carry NaN, +-Inf, -0, a constant or a wide range.
-std::vector<double> draw_volume(const Size& s, Rng& rng, int& kind)
+std::vector<double> draw_volume(const Size& s, uniform_stream& rng, int& kind)
 {
     std::vector<double> f = noisy_volume(s.M, s.N, s.P, 0.2, rng.state);
-    kind = rng.pick(3) == 0 ? 1 + rng.pick(4) : 0;
-    const int n = static_cast<int>(f.size());
-    const auto some_voxel = [&] { return static_cast<std::size_t>(rng.pick(n)); };
-    switch (kind) {
-    case 1:
-        f[some_voxel()] = nan_value;
-        break;
-    case 2:
-        f[some_voxel()] = inf;
-        f[some_voxel()] = -inf;
-        break;
-    case 3:
-        f.assign(f.size(), 0.375);
-        f[some_voxel()] = -0.0;
-        break;
-    case 4:
-        for (double& v : f)
-            v = (rng.uniform() - 0.5) * 1e6;
-        break;
-    default:
-        break;
-    }
+    kind = add_special_values(f, rng);
     return f;
 }
 
@@ -104,7 +77,7 @@ TEST_P(FastVsReference3, TvPassMatchesTheReference)
     int index = 0;
     for (const Size& s : shapes)
         for (const auto& h : spacings) {
-            Rng rng{0xABCDULL + static_cast<std::uint64_t>(index++)};
+            uniform_stream rng{0xABCDULL + static_cast<std::uint64_t>(index++)};
             int kind = 0;
             const std::vector<double> u = draw_volume(s, rng, kind);
             const double eps_choices[] = {1e-2, 0.5, 0.0, -1.0, nan_value, 1e300};
@@ -285,7 +258,7 @@ const char* list_kind_name(int kind)
     return names[kind];
 }
 
-void draw_lists(const Size& s, int kind, bool cover, Rng& rng, index_list& region,
+void draw_lists(const Size& s, int kind, bool cover, uniform_stream& rng, index_list& region,
                 index_list& data)
 {
     region.clear();
@@ -344,7 +317,7 @@ void draw_lists(const Size& s, int kind, bool cover, Rng& rng, index_list& regio
 // runs long enough to matter; the rest bend one parameter to an edge.
 Case draw_case(solver_kind solver, int index)
 {
-    Rng rng{0x51CE5EEDULL ^ (static_cast<std::uint64_t>(index) * 1000003ULL +
+    uniform_stream rng{0x51CE5EEDULL ^ (static_cast<std::uint64_t>(index) * 1000003ULL +
                              static_cast<std::uint64_t>(solver) * 77)};
     Case c;
     c.solver = solver;
@@ -424,7 +397,7 @@ TEST_P(FastVsReference3, LargerVolumes)
     for (solver_kind solver : all_solvers)
         for (const Size& size : larger)
             for (int kind : {every_second_slice, centred_box, sorted_split, data_repeats}) {
-                Rng rng{0xC0FFEEULL + static_cast<std::uint64_t>(index++)};
+                uniform_stream rng{0xC0FFEEULL + static_cast<std::uint64_t>(index++)};
                 Case c;
                 c.solver = solver;
                 c.size = size;

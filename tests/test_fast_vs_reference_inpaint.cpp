@@ -44,12 +44,6 @@ const double nan_value = std::numeric_limits<double>::quiet_NaN();
 
 using index_list = std::vector<std::int32_t>;
 
-struct Rng {
-    std::uint64_t state;
-    double uniform() { return next_uniform(state); }
-    int pick(int count) { return static_cast<int>(uniform() * count); }
-};
-
 struct Size { std::int32_t M, N; };
 const Size sizes[] = {{1, 1},  {1, 9},  {9, 1},   {2, 2},   {3, 5},   {5, 3},   {2, 7},
                       {7, 2},  {4, 4},  {5, 8},   {6, 6},   {9, 9},   {8, 33},  {33, 9},
@@ -57,34 +51,14 @@ const Size sizes[] = {{1, 1},  {1, 9},  {9, 1},   {2, 2},   {3, 5},   {5, 3},   
                       {-2, -3}, {0, 5}, {5, 0}};
 
 // A noisy scene; some images carry NaN, +-Inf, -0 or a wide range.
-std::vector<double> draw_image(std::int32_t M, std::int32_t N, Rng& rng, int& kind)
+std::vector<double> draw_image(std::int32_t M, std::int32_t N, uniform_stream& rng, int& kind)
 {
     const std::int32_t n = M * N;
     // Shapes with a side of 0 or below: n pixels as one column, or none.
     std::vector<double> f = n <= 0 ? std::vector<double>(1, 0.25)
                             : M > 0 ? noisy_scene(M, N, 0.2, rng.state)
                                     : noisy_scene(n, 1, 0.2, rng.state);
-    kind = rng.pick(3) == 0 ? 1 + rng.pick(4) : 0;
-    const auto some_pixel = [&] { return static_cast<std::size_t>(rng.pick(n > 0 ? n : 1)); };
-    switch (kind) {
-    case 1:
-        f[some_pixel()] = nan_value;
-        break;
-    case 2:
-        f[some_pixel()] = inf;
-        f[some_pixel()] = -inf;
-        break;
-    case 3:
-        f.assign(f.size(), 0.375);
-        f[some_pixel()] = -0.0;
-        break;
-    case 4:
-        for (double& v : f)
-            v = (rng.uniform() - 0.5) * 1e6;
-        break;
-    default:
-        break;
-    }
+    kind = add_special_values(f, rng);
     return f;
 }
 
@@ -100,7 +74,7 @@ const char* list_kind_name(int kind)
     return names[kind];
 }
 
-void draw_lists(std::int32_t M, std::int32_t N, int kind, bool cover, Rng& rng,
+void draw_lists(std::int32_t M, std::int32_t N, int kind, bool cover, uniform_stream& rng,
                 index_list& region, index_list& data)
 {
     const std::int32_t n = M * N;
@@ -240,7 +214,7 @@ void use_realistic_parameters(Case& c)
 
 Case draw_case(solver_kind solver, int index)
 {
-    Rng rng{0x9E3779B97F4A7C15ULL ^ (static_cast<std::uint64_t>(index) * 1000003ULL +
+    uniform_stream rng{0x9E3779B97F4A7C15ULL ^ (static_cast<std::uint64_t>(index) * 1000003ULL +
                                      (solver == two_balls ? 77 : 0))};
     const Size size = sizes[index % (sizeof sizes / sizeof sizes[0])];
     Case c;
@@ -300,7 +274,7 @@ TEST_P(FastVsReferenceInpaint, LargerImagesWithListsInPixelOrder)
     for (solver_kind solver : {fixed_data, two_balls})
         for (const Size size : larger)
             for (int kind : {centred_block, sorted_split, region_empty, data_empty}) {
-                Rng rng{0xC0FFEEULL + static_cast<std::uint64_t>(index++)};
+                uniform_stream rng{0xC0FFEEULL + static_cast<std::uint64_t>(index++)};
                 Case c;
                 c.solver = solver;
                 c.M = size.M;
@@ -388,7 +362,7 @@ class FastVsReferenceTrp : public each_kernel_set {};
 TEST_P(FastVsReferenceTrp, RandomProblems)
 {
     const forced_kernels forced(GetParam().c_str());
-    Rng rng{4242};
+    uniform_stream rng{4242};
     // Every length up to 9 meets each tail of the two- and four-wide passes.
     const int lengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 31, 100, 1000, 1001, 4097};
     const int length_count = static_cast<int>(sizeof lengths / sizeof lengths[0]);
@@ -467,7 +441,7 @@ TEST_P(FastVsReferenceTrp, RandomProblems)
 TEST_P(FastVsReferenceTrp, EveryNewtonSumKernelMatchesThePlainLoop)
 {
     const kernel_set<trp_kernels>& kernel = set_named(trp_kernel_table(), GetParam());
-    Rng rng{777};
+    uniform_stream rng{777};
     for (int n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 33, 1001}) {
         std::vector<double> g(static_cast<std::size_t>(n)), lam(g.size());
         for (std::size_t i = 0; i < g.size(); ++i) {

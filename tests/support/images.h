@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // A uniform pseudo-random number in [0, 1) from a 64-bit state (xorshift*).
@@ -13,6 +15,44 @@ inline double next_uniform(std::uint64_t& state)
     state ^= state >> 27;
     const std::uint64_t r = state * 2685821657736338717ULL;
     return static_cast<double>(r >> 11) * (1.0 / 9007199254740992.0);
+}
+
+// A seeded stream of those uniform numbers, and of picks among `count`
+// choices.
+struct uniform_stream {
+    std::uint64_t state;
+    double uniform() { return next_uniform(state); }
+    int pick(int count) { return static_cast<int>(uniform() * count); }
+};
+
+// Spoils one image in three of the draws from `rng` with special values and
+// returns how (0: not at all): 1 a NaN, 2 a +Inf and a -Inf, 3 the constant
+// 0.375 with one -0, 4 noise over +-5e5.
+inline int add_special_values(std::vector<double>& f, uniform_stream& rng)
+{
+    const int kind = rng.pick(3) == 0 ? 1 + rng.pick(4) : 0;
+    const int n = static_cast<int>(f.size());
+    const auto some_entry = [&] { return static_cast<std::size_t>(rng.pick(n)); };
+    switch (kind) {
+    case 1:
+        f[some_entry()] = std::numeric_limits<double>::quiet_NaN();
+        break;
+    case 2:
+        f[some_entry()] = std::numeric_limits<double>::infinity();
+        f[some_entry()] = -std::numeric_limits<double>::infinity();
+        break;
+    case 3:
+        f.assign(f.size(), 0.375);
+        f[some_entry()] = -0.0;
+        break;
+    case 4:
+        for (double& v : f)
+            v = (rng.uniform() - 0.5) * 1e6;
+        break;
+    default:
+        break;
+    }
+    return kind;
 }
 
 // A piecewise-smooth scene (a bright square on a gradient) plus uniform
