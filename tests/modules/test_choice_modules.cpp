@@ -45,14 +45,6 @@ std::vector<double> pages(std::int32_t M, std::int32_t N, std::int32_t P)
     return f;
 }
 
-mxArray* array3(const std::vector<double>& values, mwSize M, mwSize N, mwSize P)
-{
-    const mwSize dims[3] = {M, N, P};
-    mxArray* a = mex_host_array_nd(mxDOUBLE_CLASS, dims, 3);
-    std::copy(values.begin(), values.end(), mxGetPr(a));
-    return a;
-}
-
 // The single output of a call that must succeed, as a vector.
 std::vector<double> output(const mex_call_result& r, std::size_t k, std::size_t M,
                            std::size_t N)
@@ -79,7 +71,8 @@ TEST(PixtvSigma, ImageVolumeAndPagesAsTheCoreGivesThem)
     ASSERT_EQ(noise_sigma(f.data(), M, N, P, pooled), noise_ok);
 
     mxArray* image = mex_host_double(M, N, f.data());
-    mxArray* volume = array3(f, M, N, P);
+    const mwSize dims[3] = {M, N, P};
+    mxArray* volume = mex_host_double_nd(dims, 3, f.data());
     mxArray* yes = mex_host_scalar(1.0);
     mxArray* no = mex_host_scalar(0.0);
     struct call_case {
