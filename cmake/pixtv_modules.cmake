@@ -179,6 +179,8 @@ function(pixtv_add_module name)
   # module folder is ready to use: `help <name>` reads <name>.m from the
   # module's own folder, and calls run the module.
   set(help_file ${PROJECT_SOURCE_DIR}/matlab/${name}.m)
+  # Every module's name, for the tests that check each module file.
+  set_property(GLOBAL APPEND PROPERTY PIXTV_MODULE_NAMES ${name})
 
   if(TARGET pixtv_mexhost)
     pixtv_add_embedded_module(${name}_embedded ${PIXTV_EMBEDDED_MODULE_DIR}
