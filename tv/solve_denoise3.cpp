@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 
 #include "core/work_storage.h"
 #include "tv/ball_scale_norm.h"
@@ -114,8 +113,8 @@ solve_status solve_denoise3_using(const denoise3_kernels& kernels, double* u, co
             u_written = true;
         }
         // The solve ended at f (max_iter 0, or stopped at the first test).
-        if (!u_written && n > 0)
-            std::memcpy(u, f, count * sizeof(double));
+        if (!u_written)
+            frame_copy_image(u, f, n);
     }
 
     work_release(work.back);

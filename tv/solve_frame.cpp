@@ -53,7 +53,7 @@ void frame_advance(weight_schedule schedule, std::int32_t i, double& A, double& 
     tau = a_next / A;
 }
 
-void frame_copy_image(double* u, const double* f, std::int32_t n)
+void frame_copy_image(double* u, const double* f, std::int64_t n)
 {
     if (n > 0)
         std::memcpy(u, f, static_cast<std::size_t>(n) * sizeof(double));

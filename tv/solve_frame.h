@@ -39,7 +39,7 @@ void frame_advance(weight_schedule schedule, std::int32_t i, double& A, double& 
 // u = f over the n pixels, bit for bit: the starting iterate. A memcpy,
 // which the C library does with stores that bypass the cache when the
 // image is large: a third less memory traffic than a loop of stores.
-void frame_copy_image(double* u, const double* f, std::int32_t n);
+void frame_copy_image(double* u, const double* f, std::int64_t n);
 
 // target = tau * z, then target += (1 - tau) * y, over count entries.
 void frame_blend(double* target, const double* z, const double* y, double tau,

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 
 #include "core/work_storage.h"
 #include "tv/ball_scale_norm.h"
@@ -160,8 +159,8 @@ solve_status solve_inpaint_balls3_using(const inpaint3_kernels& kernels, double*
             u_written = true;
         }
         // The solve ended at f (max_iter 0, or stopped at the first test).
-        if (!u_written && n > 0)
-            std::memcpy(u, f, count * sizeof(double));
+        if (!u_written)
+            frame_copy_image(u, f, n);
     }
 
     work_release(run_storage);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 
 #include "core/work_storage.h"
 #include "tv/ball_scale_norm.h"
@@ -122,8 +121,8 @@ solve_status solve_inpaint_fixed3_using(const inpaint3_kernels& kernels, double*
     if (have_storage) {
         if (by_voxel)
             mark_runs(reinterpret_cast<unsigned char*>(flag_storage), region_runs, data_runs);
-        else if (n > 0)
-            std::memcpy(u, f, count * sizeof(double));
+        else
+            frame_copy_image(u, f, n);
         double A = 0.5;
         double tau = 0.0;
         fixed_blend blend{false, 0.0, 0.0, 0.0, 0.0, region_centre};
@@ -166,8 +165,8 @@ solve_status solve_inpaint_fixed3_using(const inpaint3_kernels& kernels, double*
                     u[region_idx[j]] = fixed_blended(work.step[j], work.acc[j], blend);
         }
         // No sweep ran (max_iter 0): the iterate is f.
-        if (!u_written && n > 0)
-            std::memcpy(u, f, count * sizeof(double));
+        if (!u_written)
+            frame_copy_image(u, f, n);
     }
 
     work_release(work.back);
