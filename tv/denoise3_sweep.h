@@ -39,14 +39,10 @@ using denoise3_sweep_fn = void (*)(double* u, const double* u_in, const double* 
                                    double neg_L, double a_i, const denoise_blend& blend,
                                    denoise_sums& sums);
 
-// The pending blend alone, over n voxels, for the last iteration.
-using denoise3_blend_fn = void (*)(double* u, const double* f, const double* tmp,
-                                   const double* acc, std::int64_t n,
-                                   const denoise_blend& blend);
-
+// The pending blend alone is that of images (denoise_blend_fn).
 struct denoise3_kernels {
     denoise3_sweep_fn sweep;
-    denoise3_blend_fn blend;
+    denoise_blend_fn blend;
 };
 
 // The volume denoising solver's kernel sets ("avx2", "portable");

@@ -103,19 +103,7 @@ PIXTV_KERNEL_NOINLINE void denoise3_sweep_lanes(double* u, const double* u_in, c
     sums = denoise_sums{tv, quad[0], quad[1], quad[2], quad[3]};
 }
 
-// The pending blend alone.
-void denoise3_blend_only(double* u, const double* f, const double* tmp, const double* acc,
-                         std::int64_t n, const denoise_blend& b)
-{
-    const sweep_consts k4 = broadcast(0.0, 0.0, 0.0, 0.0, b);
-    std::int64_t p = 0;
-    for (; p + 4 <= n; p += 4)
-        store4(u + p, blend4(f + p, tmp + p, acc + p, k4));
-    for (; p < n; ++p)
-        u[p] = denoise_blended(f[p], tmp[p], acc[p], b);
-}
-
-constexpr denoise3_kernels denoise3_set_kernels{denoise3_sweep_lanes, denoise3_blend_only};
+constexpr denoise3_kernels denoise3_set_kernels{denoise3_sweep_lanes, blend_only};
 
 } // namespace
 } // namespace PIXTV_KERNEL_NS

@@ -104,9 +104,9 @@ PIXTV_LANES4_INLINE void blend_run(double* u, const double* f, const double* tmp
         u[p] = denoise_blended(f[p], tmp[p], acc[p], b);
 }
 
-// The pending blend alone, over n pixels.
+// The pending blend alone, over n pixels (or voxels).
 inline void blend_only(double* u, const double* f, const double* tmp, const double* acc,
-                       std::int32_t n, const denoise_blend& b)
+                       std::int64_t n, const denoise_blend& b)
 {
     blend_run(u, f, tmp, acc, n, broadcast(0.0, 0.0, 0.0, 0.0, b), b);
 }

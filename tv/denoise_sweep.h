@@ -76,9 +76,10 @@ using denoise_sweep_fn = void (*)(double* u, const double* u_in, const double* f
                                   denoise_shape shape, double eps, double L, double neg_L,
                                   double a_i, const denoise_blend& blend, denoise_sums& sums);
 
-// The pending blend alone, over n pixels, for the last iteration.
+// The pending blend alone, over n pixels (or voxels), for the last
+// iteration.
 using denoise_blend_fn = void (*)(double* u, const double* f, const double* tmp,
-                                  const double* acc, std::int32_t n,
+                                  const double* acc, std::int64_t n,
                                   const denoise_blend& blend);
 
 struct denoise_kernels {
