@@ -39,7 +39,6 @@ struct denoise3_policy {
     std::ptrdiff_t cursor;  // u is blended below here
     chains s;
 
-    PIXTV_LANES4_INLINE void begin_column(std::ptrdiff_t) {}
     PIXTV_LANES4_INLINE void blend_upto(std::ptrdiff_t end)
     {
         if (!blend.pending || cursor >= end)

@@ -97,7 +97,6 @@ struct fixed3_voxel_policy {
                     u[q] = fixed_blended(step[q], acc[q], blend);
         }
     }
-    PIXTV_LANES4_INLINE void begin_column(std::ptrdiff_t) {}
     PIXTV_LANES4_INLINE void blend_upto(std::ptrdiff_t end)
     {
         if (!blend.pending || cursor >= end)
@@ -276,7 +275,6 @@ struct balls3_voxel_policy {
     lanes4 region;  // region_sum, region_sq, region_step_sq, region_acc_sq
     lanes4 data;    // inner, data_sq, data_step_sq, data_acc_sq
 
-    PIXTV_LANES4_INLINE void begin_column(std::ptrdiff_t) {}
     PIXTV_LANES4_INLINE void blend_upto(std::ptrdiff_t end)
     {
         if (!blend.pending || cursor >= end)

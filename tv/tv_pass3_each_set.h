@@ -23,7 +23,6 @@ struct pass3_policy {
     const double* iterate;
     double* grad;
 
-    PIXTV_LANES4_INLINE void begin_column(std::ptrdiff_t) {}
     PIXTV_LANES4_INLINE void blend_upto(std::ptrdiff_t) {}
     PIXTV_LANES4_INLINE void between_blocks() {}
     PIXTV_LANES4_INLINE void finish4(std::ptrdiff_t p, lanes4 g, lanes4) { store4(grad + p, g); }

@@ -22,7 +22,6 @@
 //
 // A policy supplies what a sweep does besides the terms:
 //     const double* iterate;                   u as the terms read it
-//     void begin_column(std::ptrdiff_t here);  the column from voxel `here` on
 //     void blend_upto(std::ptrdiff_t end);     u final below `end`
 //     void between_blocks();                   once per block of terms: a little
 //                                              of the rest (the blend stream, list
@@ -325,7 +324,6 @@ PIXTV_LANES4_INLINE void volume_slice(Policy& pol, Carry& carry, const volume_ge
         const std::ptrdiff_t here = slice + jM;
         // The terms read u of this column, the next one and the next slice's.
         const std::ptrdiff_t needed = here + M + (HasS ? g.MN : j + 1 < g.N ? M : 0);
-        pol.begin_column(here);
         pol.blend_upto(needed < g.n ? needed : g.n);
         // After the blend, which may read what the carry overwrites.
         if (j == 0)
