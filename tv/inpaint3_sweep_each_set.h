@@ -13,6 +13,9 @@
 #include "tv/inpaint_terms.h"
 #include "tv/tv_pass3_each_set.h"
 #include "tv/volume_sweep_each_set.h"
+// Last, which keeps GCC's code for the sweeps as measured (before the
+// others, it inlines and allocates a little differently).
+#include "tv/inpaint_blends_each_set.h"
 
 #define PIXTV_KERNEL_SOURCE "tv/inpaint3_sweep_each_set.h"
 #include "core/each_kernel_set.h"
@@ -40,26 +43,6 @@ inline bool observed(const unsigned char* flags, std::ptrdiff_t p)
 
 // ---- fixed data --------------------------------------------------------------
 
-struct fixed3_blend4 {
-    lanes4 s_y, s_z, tau, complement, centre;
-};
-
-inline fixed3_blend4 fixed3_four_of(const fixed_blend& b)
-{
-    return fixed3_blend4{splat4(b.s_y), splat4(b.s_z), splat4(b.tau), splat4(b.complement),
-                         splat4(b.centre)};
-}
-
-// fixed_blended for four entries.
-PIXTV_LANES4_INLINE lanes4 fixed3_blended4(const double* step, const double* acc,
-                                           const fixed3_blend4& b)
-{
-    const lanes4 y = b.s_y * load4(step) + b.centre;
-    const lanes4 z = b.s_z * -load4(acc) + b.centre;
-    const lanes4 tau_z = b.tau * z;
-    return b.complement * y + tau_z;
-}
-
 // How far the blend of the region entries runs ahead of what the terms
 // need, in voxels.
 constexpr std::ptrdiff_t fixed3_lead = 64;
@@ -83,14 +66,14 @@ struct fixed3_voxel_policy {
     lanes4 region;  // region_sum, region_sq, step_sq, acc_sq
     double inner;
     fixed_blend blend;
-    fixed3_blend4 b4;
+    fixed_blend4 b4;
     std::ptrdiff_t cursor, n;  // u is blended below cursor
 
     PIXTV_LANES4_INLINE void blend_four(std::ptrdiff_t p)
     {
         const std::uint32_t in_region = flags4(flags, p) & (voxel_in_region * ones4);
         if (in_region == voxel_in_region * ones4) {
-            store4(u + p, fixed3_blended4(step + p, acc + p, b4));
+            store4(u + p, fixed_blended4(step + p, acc + p, b4));
         } else if (in_region != 0) {
             for (std::ptrdiff_t q = p; q < p + 4; ++q)
                 if (flags[q] & voxel_in_region)
@@ -163,7 +146,7 @@ void fixed3_blend_alone(double* u, const fixed3_work& work, std::int64_t n, cons
     pol.acc = work.acc;
     pol.flags = work.flags;
     pol.blend = b;
-    pol.b4 = fixed3_four_of(b);
+    pol.b4 = four_of(b);
     pol.n = n;
     pol.blend_upto(n);
 }
@@ -187,7 +170,7 @@ PIXTV_KERNEL_NOINLINE void fixed3_sweep(double* u, const double* u_in, const dou
                             splat4(k.a_i), k.L,
                             k.L_centre,    k.a_i,
                             zero4(),       0.0,
-                            blend,         fixed3_four_of(blend),
+                            blend,         four_of(blend),
                             0,             g.n};
     const double tv = volume_sweep(pol, carry, g, volume_consts_of(w, k.eps));
     sums = fixed_sums{tv,
@@ -200,53 +183,20 @@ PIXTV_KERNEL_NOINLINE void fixed3_sweep(double* u, const double* u_in, const dou
 
 // ---- two balls -----------------------------------------------------------------
 
-struct balls3_blend4 {
-    lanes4 s_y_region, s_y_data, s_z_region, s_z_data, tau, complement, centre, L, L_centre;
-};
-
-inline balls3_blend4 balls3_four_of(const balls_blend& b)
-{
-    return balls3_blend4{splat4(b.s_y_region), splat4(b.s_y_data), splat4(b.s_z_region),
-                         splat4(b.s_z_data),   splat4(b.tau),      splat4(b.complement),
-                         splat4(b.centre),     splat4(b.L),        splat4(b.L_centre)};
-}
-
-// balls_blended for four voxels none of which is listed as observed, and
-// for four that all are; f is read only for those.
-PIXTV_LANES4_INLINE lanes4 balls3_blended4_region(lanes4 u_p, lanes4 g, lanes4 acc_p,
-                                                  const balls3_blend4& b)
-{
-    const lanes4 t = (b.L * u_p - g) - b.L_centre;
-    const lanes4 y = b.s_y_region * t + b.centre;
-    const lanes4 z = b.s_z_region * -acc_p + b.centre;
-    const lanes4 tau_z = b.tau * z;
-    return b.complement * y + tau_z;
-}
-
-PIXTV_LANES4_INLINE lanes4 balls3_blended4_data(lanes4 u_p, lanes4 g, lanes4 f_p, lanes4 acc_p,
-                                                const balls3_blend4& b)
-{
-    const lanes4 t = b.L * (u_p - f_p) - g;
-    const lanes4 y = b.s_y_data * t + f_p;
-    const lanes4 z = f_p + b.s_z_data * -acc_p;
-    const lanes4 tau_z = b.tau * z;
-    return b.complement * y + tau_z;
-}
-
 // The blend of voxels p .. p + 3 from u_in into u: four at a time where
 // none of the four voxels is listed as observed or all are, else voxel by
 // voxel.
 PIXTV_LANES4_INLINE void balls3_blend_four(double* u, const double* u_in, const double* f,
                                            const balls3_work& w, std::ptrdiff_t p,
-                                           const balls_blend& b, const balls3_blend4& b4)
+                                           const balls_blend& b, const balls_blend4& b4)
 {
     const std::uint32_t data = flags4(w.flags, p) & (voxel_in_data * ones4);
     if (data == 0) {
-        store4(u + p, balls3_blended4_region(load4(u_in + p), load4(w.grad + p),
-                                             load4(w.acc + p), b4));
+        store4(u + p, balls_blended4_region(load4(u_in + p), load4(w.grad + p),
+                                            load4(w.acc + p), b4));
     } else if (data == voxel_in_data * ones4) {
-        store4(u + p, balls3_blended4_data(load4(u_in + p), load4(w.grad + p), load4(f + p),
-                                           load4(w.acc + p), b4));
+        store4(u + p, balls_blended4_data(load4(u_in + p), load4(w.grad + p), load4(f + p),
+                                          load4(w.acc + p), b4));
     } else {
         for (std::ptrdiff_t q = p; q < p + 4; ++q)
             u[q] = balls_blended(observed(w.flags, q), u_in[q], w.grad[q], f[q], w.acc[q], b);
@@ -270,7 +220,7 @@ struct balls3_voxel_policy {
     lanes4 a_i, L, L_centre;
     double a_i1, L1, L_centre1;
     balls_blend blend;
-    balls3_blend4 b4;
+    balls_blend4 b4;
     std::ptrdiff_t cursor;  // u is blended below here
     lanes4 region;  // region_sum, region_sq, region_step_sq, region_acc_sq
     lanes4 data;    // inner, data_sq, data_step_sq, data_acc_sq
@@ -338,7 +288,7 @@ struct balls3_voxel_policy {
 void balls3_blend_alone(double* u, const double* u_in, const double* f, const balls3_work& work,
                         std::int64_t n, const balls_blend& b)
 {
-    const balls3_blend4 b4 = balls3_four_of(b);
+    const balls_blend4 b4 = four_of(b);
     std::int64_t p = 0;
     for (; p + 4 <= n; p += 4)
         balls3_blend_four(u, u_in, f, work, p, b, b4);
@@ -372,7 +322,7 @@ PIXTV_KERNEL_NOINLINE void balls3_sweep(double* u, const double* u_in, const dou
                             k.L,
                             k.L_centre,
                             blend,
-                            balls3_four_of(blend),
+                            four_of(blend),
                             0,
                             zero4(),
                             zero4()};

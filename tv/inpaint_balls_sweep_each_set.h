@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tv/inpaint_blends_each_set.h"
 #include "tv/inpaint_lists_each_set.h"
 #include "tv/inpaint_sweep.h"
 #include "tv/inpaint_terms.h"
@@ -73,39 +74,6 @@ struct balls_data_entries {
         s.data = add_in_order(s.data, transpose4(g * f_d, g * g, t * t, a * a));
     }
 };
-
-struct balls_blend4 {
-    lanes4 s_y_region, s_y_data, s_z_region, s_z_data, tau, complement, centre, L, L_centre;
-};
-
-inline balls_blend4 four_of(const balls_blend& b)
-{
-    return balls_blend4{splat4(b.s_y_region), splat4(b.s_y_data), splat4(b.s_z_region),
-                        splat4(b.s_z_data),   splat4(b.tau),      splat4(b.complement),
-                        splat4(b.centre),     splat4(b.L),        splat4(b.L_centre)};
-}
-
-// balls_blended for four pixels none of which is listed as observed, and
-// for four that all are; f is read only for those.
-PIXTV_LANES4_INLINE lanes4 balls_blended4_region(lanes4 u_p, lanes4 g, lanes4 acc_p,
-                                                 const balls_blend4& b)
-{
-    const lanes4 t = (b.L * u_p - g) - b.L_centre;
-    const lanes4 y = b.s_y_region * t + b.centre;
-    const lanes4 z = b.s_z_region * -acc_p + b.centre;
-    const lanes4 tau_z = b.tau * z;
-    return b.complement * y + tau_z;
-}
-
-PIXTV_LANES4_INLINE lanes4 balls_blended4_data(lanes4 u_p, lanes4 g, lanes4 f_p,
-                                               lanes4 acc_p, const balls_blend4& b)
-{
-    const lanes4 t = b.L * (u_p - f_p) - g;
-    const lanes4 y = b.s_y_data * t + f_p;
-    const lanes4 z = f_p + b.s_z_data * -acc_p;
-    const lanes4 tau_z = b.tau * z;
-    return b.complement * y + tau_z;
-}
 
 // The blend over pixels [begin, end), from u_in into u: four at a time
 // where none of the four pixels is listed as observed or all are (flag

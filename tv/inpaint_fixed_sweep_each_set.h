@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tv/inpaint_blends_each_set.h"
 #include "tv/inpaint_lists_each_set.h"
 #include "tv/inpaint_sweep.h"
 #include "tv/inpaint_terms.h"
@@ -71,26 +72,6 @@ struct fixed_data_entries {
         s.inner = add_lanes_in_order(s.inner, load4(s.grad + (d - s.off)) * load4(s.f + d));
     }
 };
-
-struct fixed_blend4 {
-    lanes4 s_y, s_z, tau, complement, centre;
-};
-
-inline fixed_blend4 four_of(const fixed_blend& b)
-{
-    return fixed_blend4{splat4(b.s_y), splat4(b.s_z), splat4(b.tau), splat4(b.complement),
-                        splat4(b.centre)};
-}
-
-// fixed_blended for four entries.
-PIXTV_LANES4_INLINE lanes4 fixed_blended4(const double* step, const double* acc,
-                                          const fixed_blend4& b)
-{
-    const lanes4 y = b.s_y * load4(step) + b.centre;
-    const lanes4 z = b.s_z * -load4(acc) + b.centre;
-    const lanes4 tau_z = b.tau * z;
-    return b.complement * y + tau_z;
-}
 
 // The blend of the cursor's region entries, in list order, while their
 // pixel lies below `limit`. A run of consecutive pixels is blended four at
