@@ -25,3 +25,9 @@ inline std::size_t work_count(std::int32_t count)
 {
     return count > 0 ? static_cast<std::size_t>(count) : 0;
 }
+
+// The number of doubles that hold `bytes` bytes (flags, 32-bit tables).
+inline std::size_t work_count_of_bytes(std::size_t bytes)
+{
+    return (bytes + sizeof(double) - 1) / sizeof(double);
+}

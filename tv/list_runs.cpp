@@ -90,8 +90,7 @@ double* obtain_runs(const std::int32_t* region_idx, std::int32_t n_region,
     const std::int32_t data_runs = count_runs(data_idx, n_data);
     const std::size_t region_slots = run_slots(region_runs);
     const std::size_t slots = region_slots + run_slots(data_runs);
-    double* const storage =
-        work_alloc((slots * sizeof(std::int32_t) + sizeof(double) - 1) / sizeof(double));
+    double* const storage = work_alloc(work_count_of_bytes(slots * sizeof(std::int32_t)));
     if (!storage)
         return nullptr;
     std::int32_t* const table = reinterpret_cast<std::int32_t*>(storage);

@@ -245,7 +245,7 @@ solve_status solve_inpaint_balls_channels_using(
     double* const grad = work_alloc(static_cast<std::size_t>(shape.grad_plane) * C);
     double* const acc = work_alloc_zeroed(work_count(n));
     double* const listed_storage =
-        work_alloc((static_cast<std::size_t>(plane) + sizeof(double) - 1) / sizeof(double));
+        work_alloc(work_count_of_bytes(static_cast<std::size_t>(plane)));
     double* const r_last = work_alloc(work_count(C));
     const bool have_storage = run_storage && grad && acc && listed_storage && r_last;
 

@@ -70,7 +70,7 @@ solve_status solve_inpaint_balls_using(const inpaint_kernels& kernels, double* u
     double* const acc_storage = work_alloc_zeroed(count + acc_skip);
     double* grad = grad_storage ? grad_storage + grad_skip : nullptr;
     double* acc = acc_storage ? acc_storage + acc_skip : nullptr;
-    double* flags = work_alloc_zeroed((count + sizeof(double) - 1) / sizeof(double));
+    double* flags = work_alloc_zeroed(work_count_of_bytes(count));
     double* columns = work_alloc(has_terms ? static_cast<std::size_t>(M) : 0);
     list_runs region_runs, data_runs;
     double* const run_storage =

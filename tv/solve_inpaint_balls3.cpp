@@ -102,7 +102,7 @@ solve_status solve_inpaint_balls3_using(const inpaint3_kernels& kernels, double*
     double* const grad_storage = work_alloc(count + grad_skip);
     // acc starts at +0.0 and no voxel is flagged: zeroed storage.
     double* const acc_storage = work_alloc_zeroed(count + acc_skip);
-    double* const flags = work_alloc_zeroed((count + sizeof(double) - 1) / sizeof(double));
+    double* const flags = work_alloc_zeroed(work_count_of_bytes(count));
     list_runs region_runs, data_runs;
     double* const run_storage =
         obtain_runs(region_idx, n_region, data_idx, n_data, region_runs, data_runs);

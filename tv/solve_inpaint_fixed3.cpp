@@ -104,8 +104,7 @@ solve_status solve_inpaint_fixed3_using(const inpaint3_kernels& kernels, double*
     double* const step_storage = work_alloc(entries + skip);
     // acc starts at +0.0 (zeroed storage).
     double* const acc_storage = work_alloc_zeroed(entries + 3 * skip);
-    double* const flag_storage =
-        work_alloc_zeroed(by_voxel ? (count + sizeof(double) - 1) / sizeof(double) : 0);
+    double* const flag_storage = work_alloc_zeroed(by_voxel ? work_count_of_bytes(count) : 0);
     fixed3_work work{};
     work.step = step_storage ? step_storage + skip : nullptr;
     work.acc = acc_storage ? acc_storage + 3 * skip : nullptr;
