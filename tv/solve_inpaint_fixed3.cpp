@@ -30,9 +30,17 @@
 
 namespace {
 
-// One iteration for lists in any order: the pending blend (in list order,
-// so that the last entry of a repeated voxel stands), tv_pass3 of u, then
-// the entries of each list in list order.
+// The pending blend of the region entries in list order, so that the last
+// entry of a repeated voxel stands.
+void blend_in_list_order(double* u, const std::int32_t* region_idx, std::int32_t n_region,
+                         const double* step, const double* acc, const fixed_blend& blend)
+{
+    for (std::int32_t j = 0; j < n_region; ++j)
+        u[region_idx[j]] = fixed_blended(step[j], acc[j], blend);
+}
+
+// One iteration for lists in any order: the pending blend, tv_pass3 of u,
+// then the entries of each list in list order.
 void general_sweep(const inpaint3_kernels& kernels, double* u, const double* f,
                    const std::int32_t* region_idx, const std::int32_t* data_idx,
                    std::int32_t n_region, std::int32_t n_data, double* grad, double* step,
@@ -41,8 +49,7 @@ void general_sweep(const inpaint3_kernels& kernels, double* u, const double* f,
                    fixed_sums& sums)
 {
     if (blend.pending)
-        for (std::int32_t j = 0; j < n_region; ++j)
-            u[region_idx[j]] = fixed_blended(step[j], acc[j], blend);
+        blend_in_list_order(u, region_idx, n_region, step, acc, blend);
     sums = fixed_sums{kernels.pass(u, M, N, P, w, k.eps, grad), 0.0, 0.0, 0.0, 0.0, 0.0};
     for (std::int32_t j = 0; j < n_region; ++j) {
         const std::int32_t r = region_idx[j];
@@ -160,8 +167,7 @@ solve_status solve_inpaint_fixed3_using(const inpaint3_kernels& kernels, double*
             if (by_voxel)
                 kernels.fixed_blend(u, work, n, blend);
             else
-                for (std::int32_t j = 0; j < n_region; ++j)
-                    u[region_idx[j]] = fixed_blended(work.step[j], work.acc[j], blend);
+                blend_in_list_order(u, region_idx, n_region, work.step, work.acc, blend);
         }
         // No sweep ran (max_iter 0): the iterate is f.
         if (!u_written)
