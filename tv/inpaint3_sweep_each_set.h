@@ -109,14 +109,20 @@ struct fixed3_voxel_policy {
             acc[p] = a;
             region = region + set4(g, g * g, t * t, a * a);
         }
+        // An observed voxel outside the region holds f (see finish4).
         if (fl & voxel_in_data)
-            inner = inner + g * f[p];
+            inner = inner + g * ((fl & voxel_in_region) ? f[p] : u0);
     }
     PIXTV_LANES4_INLINE void finish4(std::ptrdiff_t p, lanes4 g, lanes4 u0)
     {
         const std::uint32_t word = flags4(flags, p);
         if (word == voxel_in_data * ones4) {
-            inner = add_lanes_in_order(inner, g * load4(f + p));
+            // The iterate holds f, bit for bit, at every voxel that is
+            // observed and not in the region: the first sweep copies f and
+            // the blend writes region voxels alone. Reading f here would
+            // stream a fourth array, in runs that the region's edges cut
+            // short in every column they cross.
+            inner = add_lanes_in_order(inner, g * u0);
         } else if (word == voxel_in_region * ones4) {
             const lanes4 t = (L * u0 - g) - L_centre;
             store4(step + p, t);
