@@ -17,6 +17,7 @@
 
 #include "core/kernel_sets.h"
 #include "tv/inpaint_sweep.h"
+#include "tv/list_runs.h"
 #include "tv/solve_status.h"
 #include "tv/tv_pass3_kernels.h"
 #include "tv/volume.h"
@@ -26,15 +27,16 @@ enum : unsigned char { voxel_in_data = 1, voxel_in_region = 2 };
 
 // ---- fixed data --------------------------------------------------------------
 
-// step (L u - grad - L centre) and acc per voxel, of use at the region
-// voxels; `left` and `back` keep what a voxel receives from the previous
-// column and slice (tv/volume_sweep_each_set.h).
+// step (L u - grad - L centre) and acc per region entry; `left` and
+// `back` keep what a voxel receives from the previous column and slice
+// (tv/volume_sweep_each_set.h).
 struct fixed3_work {
-    double* step;                // n
-    double* acc;                 // n
+    double* step;                // n_region
+    double* acc;                 // n_region
     double* left;                // M
     double* back;                // M N, none when P is 1
     const unsigned char* flags;  // n
+    list_runs region;            // the region list's runs, which the blend walks
 };
 
 // The pending blend into the region voxels of u, then tv_pass3 of the

@@ -47,11 +47,13 @@ inline bool observed(const unsigned char* flags, std::ptrdiff_t p)
 // need, in voxels.
 constexpr std::ptrdiff_t fixed3_lead = 64;
 
-// By voxel (see tv/inpaint3_sweep.h): step and acc are kept per voxel,
-// and each voxel's shares of the sums are taken as its gradient is
+// By voxel (see tv/inpaint3_sweep.h): step and acc are kept per region
+// entry, and each voxel's shares of the sums are taken as its gradient is
 // formed; four voxels at a time where all four are only observed or only
-// in the region, else voxel by voxel. The blend runs as a stream over the
-// region voxels, a slice and a column ahead of the terms.
+// in the region, else voxel by voxel. The region list increases strictly,
+// so its entries come in voxel order: the sweep's entry is the count of
+// region voxels it has passed. The blend walks the region's runs a slice
+// and a column ahead of the terms, a column's worth at a time.
 struct fixed3_voxel_policy {
     const double* iterate;
     double* u;
@@ -65,48 +67,61 @@ struct fixed3_voxel_policy {
     double L1, L_centre1, a_i1;
     lanes4 region;  // region_sum, region_sq, step_sq, acc_sq
     double inner;
+    std::int32_t entry;  // of the next region voxel the terms reach
     fixed_blend blend;
     fixed_blend4 b4;
-    std::ptrdiff_t cursor, n;  // u is blended below cursor
+    std::ptrdiff_t n;
+    // The blend's place: entries next .. run_end - 1 of run `run` are
+    // still due, entry j at voxel j + delta.
+    list_runs runs;
+    std::int32_t run, next, run_end;
+    std::ptrdiff_t delta;
 
-    PIXTV_LANES4_INLINE void blend_four(std::ptrdiff_t p)
+    PIXTV_LANES4_INLINE void enter_run(std::int32_t r)
     {
-        const std::uint32_t in_region = flags4(flags, p) & (voxel_in_region * ones4);
-        if (in_region == voxel_in_region * ones4) {
-            store4(u + p, fixed_blended4(step + p, acc + p, b4));
-        } else if (in_region != 0) {
-            for (std::ptrdiff_t q = p; q < p + 4; ++q)
-                if (flags[q] & voxel_in_region)
-                    u[q] = fixed_blended(step[q], acc[q], blend);
+        run = r;
+        if (r < runs.runs) {
+            next = runs.first[r];
+            run_end = runs.first[r + 1];
+            delta = static_cast<std::ptrdiff_t>(runs.pixel[r]) - next;
+        }
+    }
+    // The region voxels below `limit` still due, in voxel order; a run's
+    // voxels four at a time.
+    PIXTV_LANES4_INLINE void blend_below(std::ptrdiff_t limit)
+    {
+        while (run < runs.runs && next + delta < limit) {
+            const std::ptrdiff_t room = limit - delta;
+            const std::int32_t stop = room < run_end ? static_cast<std::int32_t>(room) : run_end;
+            double* const u_run = u + delta;  // the voxel of entry j is u_run[j]
+            std::int32_t j = next;
+            for (; j + 4 <= stop; j += 4)
+                store4(u_run + j, fixed_blended4(step + j, acc + j, b4));
+            for (; j < stop; ++j)
+                u_run[j] = fixed_blended(step[j], acc[j], blend);
+            next = j;
+            if (j < run_end)
+                break;
+            enter_run(run + 1);
         }
     }
     PIXTV_LANES4_INLINE void blend_upto(std::ptrdiff_t end)
     {
-        if (!blend.pending || cursor >= end)
-            return;
-        const std::ptrdiff_t target = end + fixed3_lead < n ? end + fixed3_lead : n;
-        for (; cursor + 4 <= target; cursor += 4)
-            blend_four(cursor);
-        if (target == n)
-            for (; cursor < n; ++cursor)
-                if (flags[cursor] & voxel_in_region)
-                    u[cursor] = fixed_blended(step[cursor], acc[cursor], blend);
+        if (blend.pending)
+            blend_below(end + fixed3_lead < n ? end + fixed3_lead : n);
     }
-    PIXTV_LANES4_INLINE void between_blocks()
-    {
-        if (blend.pending && cursor + 4 <= n) {
-            blend_four(cursor);
-            cursor += 4;
-        }
-    }
+    // Blending a column's worth at once costs less here than four voxels
+    // between every two blocks of terms.
+    PIXTV_LANES4_INLINE void between_blocks() {}
     PIXTV_LANES4_INLINE void finish1(std::ptrdiff_t p, double g, double u0)
     {
         const unsigned char fl = flags[p];
         if (fl & voxel_in_region) {
             const double t = (L1 * u0 - g) - L_centre1;
-            step[p] = t;
-            const double a = a_i1 * g + acc[p];
-            acc[p] = a;
+            step[entry] = t;
+            const double a = a_i1 * g + acc[entry];
+            acc[entry] = a;
+            ++entry;
             region = region + set4(g, g * g, t * t, a * a);
         }
         // An observed voxel outside the region holds f (see finish4).
@@ -125,9 +140,10 @@ struct fixed3_voxel_policy {
             inner = add_lanes_in_order(inner, g * u0);
         } else if (word == voxel_in_region * ones4) {
             const lanes4 t = (L * u0 - g) - L_centre;
-            store4(step + p, t);
-            const lanes4 a = a_i * g + load4(acc + p);
-            store4(acc + p, a);
+            store4(step + entry, t);
+            const lanes4 a = a_i * g + load4(acc + entry);
+            store4(acc + entry, a);
+            entry += 4;
             region = add_in_order(region, transpose4(g, g * g, t * t, a * a));
         } else if (word != 0) {
             for (int i = 0; i < 4; ++i)
@@ -150,10 +166,11 @@ void fixed3_blend_alone(double* u, const fixed3_work& work, std::int64_t n, cons
     pol.u = u;
     pol.step = work.step;
     pol.acc = work.acc;
-    pol.flags = work.flags;
     pol.blend = b;
     pol.b4 = four_of(b);
     pol.n = n;
+    pol.runs = work.region;
+    pol.enter_run(0);
     pol.blend_upto(n);
 }
 
@@ -176,8 +193,12 @@ PIXTV_KERNEL_NOINLINE void fixed3_sweep(double* u, const double* u_in, const dou
                             splat4(k.a_i), k.L,
                             k.L_centre,    k.a_i,
                             zero4(),       0.0,
-                            blend,         four_of(blend),
-                            0,             g.n};
+                            0,             blend,
+                            four_of(blend), g.n,
+                            work.region,   0,
+                            0,             0,
+                            0};
+    pol.enter_run(0);
     const double tv = volume_sweep(pol, carry, g, volume_consts_of(w, k.eps));
     sums = fixed_sums{tv,
                       lane(pol.region, 0),

@@ -19,11 +19,11 @@
 // by voxel, every running sum over the two lists (tv/inpaint3_sweep.h);
 // the stopping test follows. The scales of y and z need the whole sums, so
 // the blend waits for the next sweep (or a last blend-only pass); neither
-// point is stored. Work storage: 2 M N P + M + M N doubles and M N P bytes
-// of flags, plus a few cache lines of spacing (see column_gap) and at most
-// n_region + n_data + 1 doubles of run tables, against M N P + 4 n_region +
-// 2 n_data for the plain order. The first sweep reads f and copies each
-// column into u once it is done with it.
+// point is stored. Work storage: 2 n_region + M + M N doubles and M N P
+// bytes of flags, plus a few cache lines of spacing (see column_gap) and
+// at most n_region + n_data + 1 doubles of run tables, against M N P + 4
+// n_region + 2 n_data for the plain order. The first sweep reads f and
+// copies each column into u once it is done with it.
 //
 // Other lists (unsorted, or with repeats) keep the plain order of the
 // sums, list by list, after a fast tv_pass3: M N P + 2 n_region doubles.
@@ -104,9 +104,9 @@ solve_status solve_inpaint_fixed3_using(const inpaint3_kernels& kernels, double*
     const std::size_t skip = static_cast<std::size_t>(column_gap(M)) / 2;
     const std::size_t slice = P > 1 ? static_cast<std::size_t>(M) * static_cast<std::size_t>(N)
                                     : 0;
-    // By voxel: step and acc per voxel and a flag byte each; else the
-    // gradient and step and acc per region entry.
-    const std::size_t entries = by_voxel ? count : work_count(n_region);
+    // step and acc per region entry; by voxel also a flag byte per voxel,
+    // else the gradient.
+    const std::size_t entries = work_count(n_region);
     double* const grad = work_alloc(by_voxel ? 0 : count);
     double* const step_storage = work_alloc(entries + skip);
     // acc starts at +0.0 (zeroed storage).
@@ -118,6 +118,7 @@ solve_status solve_inpaint_fixed3_using(const inpaint3_kernels& kernels, double*
     work.flags = reinterpret_cast<const unsigned char*>(flag_storage);
     work.left = work_alloc(by_voxel && n > 0 ? static_cast<std::size_t>(M) : 0);
     work.back = work_alloc(by_voxel ? slice : 0);
+    work.region = region_runs;
     const bool have_storage = grad && work.step && work.acc && flag_storage && work.left &&
                               work.back && run_storage;
 
