@@ -230,8 +230,7 @@ PIXTV_LANES4_INLINE void balls3_blend_four(double* u, const double* u_in, const 
     }
 }
 
-// How far the blend stream runs ahead of what the terms need, in voxels
-// (see the volume denoising sweep).
+// How far the blend runs ahead of what the terms need, in voxels.
 constexpr std::ptrdiff_t balls3_lead = 64;
 
 // By voxel (see tv/inpaint3_sweep.h): each voxel's shares of the sums are
@@ -264,13 +263,8 @@ struct balls3_voxel_policy {
                 u[cursor] = balls_blended(observed(w.flags, cursor), u_in[cursor], w.grad[cursor],
                                           f[cursor], w.acc[cursor], blend);
     }
-    PIXTV_LANES4_INLINE void between_blocks()
-    {
-        if (blend.pending && cursor + 4 <= n) {
-            balls3_blend_four(u, u_in, f, w, cursor, blend, b4);
-            cursor += 4;
-        }
-    }
+    // As in the fixed-data sweep, a column's worth at a time.
+    PIXTV_LANES4_INLINE void between_blocks() {}
     PIXTV_LANES4_INLINE void finish1(std::ptrdiff_t p, double g, double u0)
     {
         w.grad[p] = g;
