@@ -233,6 +233,26 @@ PIXTV_LANES4_INLINE void balls3_blend_four(double* u, const double* u_in, const 
 // How far the blend runs ahead of what the terms need, in voxels.
 constexpr std::ptrdiff_t balls3_lead = 64;
 
+// How far ahead of the blend f is asked for, in voxels. The blend reads f
+// at the observed voxels alone, in runs that the region's edges cut short
+// in every column they cross, and the hardware meets the first line of
+// each run with a miss to memory.
+constexpr std::ptrdiff_t balls3_f_ahead = 128;
+
+// Asks for the line of f ahead of the blend at voxel p (a multiple of 4)
+// where that line has an observed voxel.
+PIXTV_LANES4_INLINE void ask_for_observed_f(const double* f, const unsigned char* flags,
+                                            std::ptrdiff_t p, std::ptrdiff_t n)
+{
+    const std::ptrdiff_t q = p + balls3_f_ahead;
+    if ((p & 7) == 0 && q + 8 <= n) {
+        std::uint64_t eight;
+        std::memcpy(&eight, flags + q, sizeof eight);
+        if (eight & (voxel_in_data * 0x0101010101010101ull))
+            prefetch4(f + q);
+    }
+}
+
 // By voxel (see tv/inpaint3_sweep.h): each voxel's shares of the sums are
 // taken as its gradient is formed; four voxels at a time where all four
 // are only observed or only in the region, else voxel by voxel.
@@ -256,8 +276,10 @@ struct balls3_voxel_policy {
         if (!blend.pending || cursor >= end)
             return;
         const std::ptrdiff_t target = end + balls3_lead < n ? end + balls3_lead : n;
-        for (; cursor + 4 <= target; cursor += 4)
+        for (; cursor + 4 <= target; cursor += 4) {
+            ask_for_observed_f(f, w.flags, cursor, n);
             balls3_blend_four(u, u_in, f, w, cursor, blend, b4);
+        }
         if (target == n)
             for (; cursor < n; ++cursor)
                 u[cursor] = balls_blended(observed(w.flags, cursor), u_in[cursor], w.grad[cursor],
