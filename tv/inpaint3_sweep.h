@@ -37,6 +37,7 @@ struct fixed3_work {
     double* back;                // M N, none when P is 1
     const unsigned char* flags;  // n
     list_runs region;            // the region list's runs, which the blend walks
+    std::int32_t n_region;
 };
 
 // The pending blend into the region voxels of u, then tv_pass3 of the

@@ -71,44 +71,17 @@ struct fixed3_voxel_policy {
     fixed_blend blend;
     fixed_blend4 b4;
     std::ptrdiff_t n;
-    // The blend's place: entries next .. run_end - 1 of run `run` are
-    // still due, entry j at voxel j + delta.
-    list_runs runs;
-    std::int32_t run, next, run_end;
-    std::ptrdiff_t delta;
+    run_cursor blending;  // the region entries still to blend
 
-    PIXTV_LANES4_INLINE void enter_run(std::int32_t r)
-    {
-        run = r;
-        if (r < runs.runs) {
-            next = runs.first[r];
-            run_end = runs.first[r + 1];
-            delta = static_cast<std::ptrdiff_t>(runs.pixel[r]) - next;
-        }
-    }
-    // The region voxels below `limit` still due, in voxel order; a run's
-    // voxels four at a time.
-    PIXTV_LANES4_INLINE void blend_below(std::ptrdiff_t limit)
-    {
-        while (run < runs.runs && next + delta < limit) {
-            const std::ptrdiff_t room = limit - delta;
-            const std::int32_t stop = room < run_end ? static_cast<std::int32_t>(room) : run_end;
-            double* const u_run = u + delta;  // the voxel of entry j is u_run[j]
-            std::int32_t j = next;
-            for (; j + 4 <= stop; j += 4)
-                store4(u_run + j, fixed_blended4(step + j, acc + j, b4));
-            for (; j < stop; ++j)
-                u_run[j] = fixed_blended(step[j], acc[j], blend);
-            next = j;
-            if (j < run_end)
-                break;
-            enter_run(run + 1);
-        }
-    }
     PIXTV_LANES4_INLINE void blend_upto(std::ptrdiff_t end)
     {
-        if (blend.pending)
-            blend_below(end + fixed3_lead < n ? end + fixed3_lead : n);
+        if (!blend.pending)
+            return;
+        // List entries are voxels below 2^31 - 1, which INT32_MAX passes.
+        const std::ptrdiff_t target = end + fixed3_lead < n ? end + fixed3_lead : n;
+        const std::int32_t limit =
+            target < INT32_MAX ? static_cast<std::int32_t>(target) : INT32_MAX;
+        fixed_blend_below(u, step, acc, blending, limit, blend, b4);
     }
     // Blending a column's worth at once costs less here than four voxels
     // between every two blocks of terms.
@@ -169,8 +142,7 @@ void fixed3_blend_alone(double* u, const fixed3_work& work, std::int64_t n, cons
     pol.blend = b;
     pol.b4 = four_of(b);
     pol.n = n;
-    pol.runs = work.region;
-    pol.enter_run(0);
+    pol.blending = cursor_over(work.region, work.n_region);
     pol.blend_upto(n);
 }
 
@@ -195,10 +167,7 @@ PIXTV_KERNEL_NOINLINE void fixed3_sweep(double* u, const double* u_in, const dou
                             zero4(),       0.0,
                             0,             blend,
                             four_of(blend), g.n,
-                            work.region,   0,
-                            0,             0,
-                            0};
-    pol.enter_run(0);
+                            cursor_over(work.region, work.n_region)};
     const double tv = volume_sweep(pol, carry, g, volume_consts_of(w, k.eps));
     sums = fixed_sums{tv,
                       lane(pol.region, 0),

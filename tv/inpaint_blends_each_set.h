@@ -5,7 +5,11 @@
 #if !defined(PIXTV_KERNEL_SET)
 #if !defined(PIXTV_INPAINT_BLENDS_EACH_SET)
 #define PIXTV_INPAINT_BLENDS_EACH_SET
+#include <cstdint>
+
+#include "tv/inpaint_lists_each_set.h"
 #include "tv/inpaint_sweep.h"
+#include "tv/inpaint_terms.h"
 
 #define PIXTV_KERNEL_SOURCE "tv/inpaint_blends_each_set.h"
 #include "core/each_kernel_set.h"
@@ -35,6 +39,32 @@ PIXTV_LANES4_INLINE lanes4 fixed_blended4(const double* step, const double* acc,
     const lanes4 z = b.s_z * -load4(acc) + b.centre;
     const lanes4 tau_z = b.tau * z;
     return b.complement * y + tau_z;
+}
+
+// The blend of the cursor's region entries (step and acc per entry), in
+// list order, while their pixel (voxel) lies below `limit`. A run of
+// consecutive pixels is blended four at a time with no further look at its
+// indices. Inside a sweep the list is strictly increasing, so each pixel is
+// written once; after it, any list is blended in list order, so the last
+// entry of a repeated pixel stands.
+inline void fixed_blend_below(double* u, const double* step, const double* acc, run_cursor& c,
+                              std::int32_t limit, const fixed_blend& b, const fixed_blend4& b4)
+{
+    while (c.next < c.count) {
+        // Entries j .. stop - 1: consecutive pixels from r on, below limit.
+        std::int32_t j = c.next;
+        const std::int32_t r = j + c.delta;
+        if (r >= limit)
+            break;
+        const std::int32_t stop = c.run_end - j > limit - r ? j + (limit - r) : c.run_end;
+        double* const u_run = u + (r - j);  // the pixel of entry i is u_run[i]
+        for (; j + 4 <= stop; j += 4)
+            store4(u_run + j, fixed_blended4(step + j, acc + j, b4));
+        for (; j < stop; ++j)
+            u_run[j] = fixed_blended(step[j], acc[j], b);
+        c.next = j;
+        follow_run(c);
+    }
 }
 
 // ---- two balls -----------------------------------------------------------------

@@ -73,31 +73,6 @@ struct fixed_data_entries {
     }
 };
 
-// The blend of the cursor's region entries, in list order, while their
-// pixel lies below `limit`. A run of consecutive pixels is blended four at
-// a time with no further look at its indices. Inside the sweep the list is
-// strictly increasing, so each pixel is written once; after it, any list is
-// blended in list order, so the last entry of a repeated pixel stands.
-inline void fixed_blend_below(double* u, const fixed_work& w, run_cursor& c,
-                              std::int32_t limit, const fixed_blend& b, const fixed_blend4& b4)
-{
-    while (c.next < c.count) {
-        // Entries j .. stop - 1: consecutive pixels from r on, below limit.
-        std::int32_t j = c.next;
-        const std::int32_t r = j + c.delta;
-        if (r >= limit)
-            break;
-        const std::int32_t stop = c.run_end - j > limit - r ? j + (limit - r) : c.run_end;
-        double* const u_run = u + (r - j);  // the pixel of entry i is u_run[i]
-        for (; j + 4 <= stop; j += 4)
-            store4(u_run + j, fixed_blended4(w.step + j, w.acc + j, b4));
-        for (; j < stop; ++j)
-            u_run[j] = fixed_blended(w.step[j], w.acc[j], b);
-        c.next = j;
-        follow_run(c);
-    }
-}
-
 // One column's terms, block by block (see terms_in_two_steps): tv, the
 // gradient of the block's rows into g and their d_col / den into g_next,
 // then up to four ready entries of each list.
@@ -150,7 +125,7 @@ void fixed_blend_alone(double* u, const inpaint_lists& lists, const fixed_work& 
                        const fixed_blend& b)
 {
     run_cursor c = cursor_over(lists.region_runs, lists.n_region);
-    fixed_blend_below(u, work, c, INT32_MAX, b, four_of(b));
+    fixed_blend_below(u, work.step, work.acc, c, INT32_MAX, b, four_of(b));
 }
 
 // fixed_sweep_fn.
@@ -211,7 +186,7 @@ void fixed_sweep(double* u, const double* u_in, const double* f, const inpaint_l
             const std::int32_t base = j * M;
             // The terms of column j read columns j and j + 1.
             if (blending.next < blending.count)
-                fixed_blend_below(u, work, blending, base + 2 * M, blend, b4);
+                fixed_blend_below(u, work.step, work.acc, blending, base + 2 * M, blend, b4);
             region_end = ready_end(region, region_end, base);
             data_end = ready_end(data, data_end, base);
             // Ready entries lie in column j - 1 when the lists are in order.
@@ -272,7 +247,7 @@ void fixed_sweep(double* u, const double* u_in, const double* f, const inpaint_l
     }
     // Every gradient entry is final now.
     if (blending.next < blending.count)
-        fixed_blend_below(u, work, blending, INT32_MAX, blend, b4);
+        fixed_blend_below(u, work.step, work.acc, blending, INT32_MAX, blend, b4);
     if (work.ring) {
         // Left: the entries of the last two columns.
         const std::int32_t last = (N - 1) * M;

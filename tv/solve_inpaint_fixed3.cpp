@@ -119,6 +119,7 @@ solve_status solve_inpaint_fixed3_using(const inpaint3_kernels& kernels, double*
     work.left = work_alloc(by_voxel && n > 0 ? static_cast<std::size_t>(M) : 0);
     work.back = work_alloc(by_voxel ? slice : 0);
     work.region = region_runs;
+    work.n_region = n_region;
     const bool have_storage = grad && work.step && work.acc && flag_storage && work.left &&
                               work.back && run_storage;
 
